@@ -1,0 +1,80 @@
+#include "engine/core/Engine.h"
+
+#include "engine/core/Assert.h"
+#include "engine/core/Time.h"
+
+#include <chrono>
+
+namespace {
+Engine* gEngine = nullptr;
+
+double SteadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+Engine::Engine(EngineConfig config) : _config(config) {
+    SF_ASSERT(gEngine == nullptr, "one engine at a time");
+    gEngine = this;
+    Time::Reset();
+    _scene = std::make_unique<Scene>();
+}
+
+Engine::~Engine() {
+    _scene.reset();
+    _systems.clear();
+    gEngine = nullptr;
+}
+
+Engine* Engine::Current() { return gEngine; }
+
+double Engine::NextRealDelta() {
+    if (!_config.realClock) return _config.frameDelta;
+    double now = SteadySeconds();
+    double delta = _lastRealTime < 0 ? _config.frameDelta : now - _lastRealTime;
+    _lastRealTime = now;
+    return delta > _config.maxFrameDelta ? _config.maxFrameDelta : delta;
+}
+
+void Engine::RunFrame() {
+    // 1. Main-thread dispatcher: work other threads handed over.
+    _dispatcher.Drain();
+
+    // 2. Input: window events become touches; focus changes become pause notices.
+    for (auto& s : _systems) s->PollInput();
+
+    // 3. Clocks.
+    Time::Advance(NextRealDelta());
+
+    // 4. Fixed steps, in scaled time: a slowed game keeps stepping at the same real rate when
+    //    the step is scaled with it.
+    _fixedAccumulator += Time::DeltaTime();
+    while (_fixedAccumulator >= Time::FixedStep()) {
+        float step = Time::FixedStep();
+        _fixedAccumulator -= step;
+        for (auto& s : _systems) s->FixedStep(step);
+    }
+
+    // 5. First-frame steps of components that became active since the last frame.
+    _scene->RunFirstFrameSteps();
+
+    // 6. Per-frame steps, then the every-frame tick streams.
+    _scene->RunFrameSteps();
+    for (auto& s : _systems) s->AfterFrameSteps();
+
+    // 7. Timed routines and delayed calls that are due.
+    _scene->RunRoutines();
+
+    // 8. End of frame: destructions complete, then a requested scene load.
+    _scene->EndFrame();
+
+    // 9. Render (windowed runs only have a renderer).
+    for (auto& s : _systems) s->Render();
+}
+
+void Engine::RunFrames(int count) {
+    for (int i = 0; i < count && !_quit; ++i) RunFrame();
+}
+
+void Engine::SendPause(bool paused) { _scene->SendPause(paused); }

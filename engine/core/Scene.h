@@ -1,0 +1,107 @@
+// The scene: owns every scene object, runs their components' steps, completes destructions at
+// the end of the frame and swaps in scenes loaded by name. Objects marked to survive scene
+// changes move over. One scene is current at a time; managers are found in it by type.
+#pragma once
+
+#include "engine/core/Routine.h"
+#include "engine/core/SceneObject.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Builds an object's components and children; the object's creation steps run after it returns,
+// so the fields it sets are in place when they do.
+using Recipe = std::function<void(SceneObject&)>;
+
+// A template is an object built by a recipe (inactive unless asked otherwise). Instantiating
+// runs the recipe again, so references inside the copy point to the copy's own objects and
+// references the recipe takes from outside stay as they are.
+struct Template {
+    Ref<SceneObject> object;
+    std::shared_ptr<const Recipe> recipe;
+    explicit operator bool() const { return recipe != nullptr; }
+};
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The scene of the running engine: the one the type search and the steps use.
+    static Scene* Current();
+
+    SceneObject& Spawn(std::string name, const Recipe& recipe = {}, Transform* parent = nullptr);
+    Template MakeTemplate(std::string name, Recipe recipe, Transform* parent = nullptr,
+                          bool active = false);
+    // A fresh copy under `parent`, active exactly when the template object is active now.
+    SceneObject& Instantiate(const Template& from, Transform* parent = nullptr);
+    template <class T>
+    T* Instantiate(const Template& from, Transform* parent = nullptr) {
+        return Instantiate(from, parent).GetComponent<T>();
+    }
+
+    // Requested at once, completed at the end of the frame. Destroying an object takes its
+    // children with it; destroying a component leaves its object.
+    void Destroy(SceneObject& object);
+    void Destroy(Component& component);
+
+    // The first component of type T on an active object, in creation order; null when none.
+    template <class T>
+    T* FindFirstActive() const {
+        for (auto& o : _objects) {
+            if (!o->ActiveInHierarchy()) continue;
+            if (T* c = o->GetComponent<T>()) return c;
+        }
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return _objects; }
+
+    // Scenes by name: the builder fills the scene when it loads.
+    void RegisterScene(std::string name, std::function<void(Scene&)> builder);
+    // Replaces the current scene at the end of this frame; an unknown name logs an error.
+    void LoadScene(std::string name);
+    // Loads at once; for start-up, outside a frame.
+    void LoadSceneNow(const std::string& name);
+    const std::string& Name() const { return _name; }
+    void KeepOnSceneChange(SceneObject& object);
+
+    Routines& GetRoutines() { return _routines; }
+
+    // Frame phases, in the order the engine calls them.
+    void RunFirstFrameSteps();
+    void RunFrameSteps();
+    void RunRoutines() { _routines.RunDue(); }
+    void EndFrame();
+    void SendPause(bool paused);
+
+private:
+    friend class SceneObject;
+
+    SceneObject& Create(std::string name, Transform* parent);
+    void BeginBuild() { ++_building; }
+    void EndBuild();
+    void OnComponentAdded(Component& c);
+    void OnActivated(SceneObject& o);
+    void OnDeactivated(SceneObject& o);
+    void Wake(Component& c);
+    void CompleteDestructions();
+    void DestroyNow(SceneObject& root);
+
+    std::vector<std::unique_ptr<SceneObject>> _objects; // creation order
+    std::vector<Component*> _components;                // creation order, for the per-frame step
+    std::vector<Component*> _toWake;                    // added while a recipe was running
+    std::vector<Component*> _toStart;
+    std::vector<SceneObject*> _doomedObjects;
+    std::vector<Component*> _doomedComponents;
+    std::vector<std::pair<std::string, std::function<void(Scene&)>>> _builders;
+    Routines _routines;
+    std::string _name;
+    std::string _pendingLoad;
+    uint64_t _sequence = 0;
+    int _building = 0;
+    bool _loadRequested = false;
+};

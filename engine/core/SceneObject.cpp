@@ -1,0 +1,44 @@
+#include "engine/core/SceneObject.h"
+
+#include "engine/core/Scene.h"
+
+SceneObject::SceneObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)) {}
+
+// The scene deletes a destroyed subtree as a whole after unlinking its root, so an object
+// never reaches into its (also dying) parent or children here.
+SceneObject::~SceneObject() = default;
+
+void SceneObject::Attach(std::unique_ptr<Component> component) {
+    component->_object = this;
+    Component& c = *component;
+    _components.push_back(std::move(component));
+    _scene->OnComponentAdded(c);
+}
+
+void SceneObject::SetActive(bool active) {
+    if (_activeSelf == active) return;
+    _activeSelf = active;
+    OnParentChanged();
+}
+
+void SceneObject::OnParentChanged() {
+    std::vector<SceneObject*> activated, deactivated;
+    RefreshActive(activated, deactivated);
+    for (SceneObject* o : deactivated) _scene->OnDeactivated(*o);
+    for (SceneObject* o : activated) _scene->OnActivated(*o);
+}
+
+void SceneObject::RefreshActive(std::vector<SceneObject*>& activated,
+                                std::vector<SceneObject*>& deactivated) {
+    const Transform* parent = _transform.Parent();
+    bool now = _activeSelf && (!parent || parent->GetObject()._activeInHierarchy);
+    if (now == _activeInHierarchy) return; // the subtree below follows this object
+    _activeInHierarchy = now;
+    (now ? activated : deactivated).push_back(this);
+    for (Transform* child : _transform.Children())
+        child->GetObject().RefreshActive(activated, deactivated);
+}
+
+void SceneObject::AddDestroyCallback(std::function<void()> callback) {
+    _destroyCallbacks.push_back(std::move(callback));
+}

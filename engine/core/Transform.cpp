@@ -1,0 +1,103 @@
+#include "engine/core/Transform.h"
+
+#include "engine/core/Assert.h"
+#include "engine/core/SceneObject.h"
+
+#include <algorithm>
+
+Transform& Transform::Root() {
+    Transform* t = this;
+    while (t->_parent) t = t->_parent;
+    return *t;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->_parent)
+        if (t == &ancestor) return true;
+    return false;
+}
+
+void Transform::SetParent(Transform* parent, bool keepWorldPose) {
+    if (parent == _parent) return;
+    SF_ASSERT(!parent || !parent->IsChildOf(*this), "a transform cannot become its own ancestor");
+    Vec3 position = Position();
+    Quat rotation = Rotation();
+    Vec3 scale = LossyScale();
+    Detach();
+    _parent = parent;
+    if (parent) parent->_children.push_back(this);
+    if (keepWorldPose) {
+        Vec3 parentScale = parent ? parent->LossyScale() : Vec3::One();
+        auto safeDiv = [](float a, float b) { return b != 0 ? a / b : a; };
+        _localScale = {safeDiv(scale.x, parentScale.x), safeDiv(scale.y, parentScale.y),
+                       safeDiv(scale.z, parentScale.z)};
+        _localRotation = parent ? (parent->Rotation().Inverse() * rotation).Normalized() : rotation;
+        _localPosition = parent ? parent->InverseTransformPoint(position) : position;
+    }
+    ++_version;
+    _owner->OnParentChanged();
+}
+
+void Transform::Detach() {
+    if (!_parent) return;
+    std::erase(_parent->_children, this);
+    _parent = nullptr;
+}
+
+void Transform::SetLocalPosition(Vec3 p) {
+    _localPosition = p;
+    ++_version;
+}
+void Transform::SetLocalRotation(Quat q) {
+    _localRotation = q.Normalized();
+    ++_version;
+}
+void Transform::SetLocalScale(Vec3 s) {
+    _localScale = s;
+    ++_version;
+}
+
+Vec3 Transform::Position() const {
+    return _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
+}
+
+Quat Transform::Rotation() const {
+    return _parent ? _parent->Rotation() * _localRotation : _localRotation;
+}
+
+Vec3 Transform::LossyScale() const {
+    return _parent ? ::Scale(_parent->LossyScale(), _localScale) : _localScale;
+}
+
+void Transform::SetPosition(Vec3 world) {
+    SetLocalPosition(_parent ? _parent->InverseTransformPoint(world) : world);
+}
+
+void Transform::SetRotation(Quat world) {
+    SetLocalRotation(_parent ? _parent->Rotation().Inverse() * world : world);
+}
+
+void Transform::SetPositionAndRotation(Vec3 world, Quat rotation) {
+    SetPosition(world);
+    SetRotation(rotation);
+}
+
+void Transform::Rotate(Vec3 axis, float degrees, bool selfSpace) {
+    Quat turn = Quat::AngleAxis(degrees, axis);
+    if (selfSpace)
+        SetLocalRotation(_localRotation * turn);
+    else
+        SetRotation(turn * Rotation());
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    Vec3 p = _localPosition + _localRotation * ::Scale(_localScale, local);
+    return _parent ? _parent->TransformPoint(p) : p;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    Vec3 p = _parent ? _parent->InverseTransformPoint(world) : world;
+    Vec3 q = _localRotation.Inverse() * (p - _localPosition);
+    auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+    return {safeDiv(q.x, _localScale.x), safeDiv(q.y, _localScale.y), safeDiv(q.z, _localScale.z)};
+}

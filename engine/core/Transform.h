@@ -1,0 +1,73 @@
+// Position, rotation and scale of a scene object relative to its parent, and the world pose
+// derived from the chain of parents. Every scene object has exactly one.
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <cstdint>
+#include <vector>
+
+class SceneObject;
+
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : _owner(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& GetObject() const { return *_owner; }
+    Transform* Parent() const { return _parent; }
+    const std::vector<Transform*>& Children() const { return _children; }
+    Transform& Root();
+    bool IsChildOf(const Transform& ancestor) const;
+    // Re-parents under `parent` (null: the scene root). keepWorldPose keeps the world position,
+    // rotation and (as far as it can be expressed) scale; otherwise the local values stay.
+    void SetParent(Transform* parent, bool keepWorldPose = true);
+
+    Vec3 LocalPosition() const { return _localPosition; }
+    Quat LocalRotation() const { return _localRotation; }
+    Vec3 LocalEulerAngles() const { return _localRotation.EulerAngles(); }
+    Vec3 LocalScale() const { return _localScale; }
+    void SetLocalPosition(Vec3 p);
+    void SetLocalRotation(Quat q);
+    void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Quat::Euler(degrees)); }
+    void SetLocalScale(Vec3 s);
+
+    Vec3 Position() const;
+    Quat Rotation() const;
+    Vec3 EulerAngles() const { return Rotation().EulerAngles(); }
+    // Product of the scales up the chain; exact while no rotated parent scales unevenly.
+    Vec3 LossyScale() const;
+    void SetPosition(Vec3 world);
+    void SetRotation(Quat world);
+    void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::Euler(degrees)); }
+    void SetPositionAndRotation(Vec3 world, Quat rotation);
+
+    // Turns by `degrees` about `axis`, given in the object's own axes (selfSpace) or world axes.
+    void Rotate(Vec3 axis, float degrees, bool selfSpace = true);
+
+    Vec3 Forward() const { return Rotation() * Vec3::Forward(); }
+    Vec3 Right() const { return Rotation() * Vec3::Right(); }
+    Vec3 Up() const { return Rotation() * Vec3::Up(); }
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
+    Vec3 InverseTransformDirection(Vec3 world) const { return Rotation().Inverse() * world; }
+
+    // Moves on at every write to this transform's own values, so that a system mirroring the
+    // pose (a physics body) can tell a direct write from its own.
+    uint32_t Version() const { return _version; }
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    void Detach();
+
+    SceneObject* _owner;
+    Transform* _parent = nullptr;
+    std::vector<Transform*> _children;
+    Vec3 _localPosition;
+    Quat _localRotation;
+    Vec3 _localScale = Vec3::One();
+    uint32_t _version = 0;
+};
