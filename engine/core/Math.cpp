@@ -103,8 +103,10 @@ Quat Slerp(Quat a, Quat b, float t) {
 }
 
 float Angle(Quat a, Quat b) {
-    float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
-    return 2.0f * std::acos(std::min(d, 1.0f)) * RAD2DEG;
+    // atan2 of the relative rotation keeps small angles exact where acos of a dot would not.
+    Quat r = a.Inverse() * b;
+    float s = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+    return 2.0f * std::atan2(s, std::fabs(r.w)) * RAD2DEG;
 }
 
 float DeltaAngle(float a, float b) {
