@@ -37,12 +37,18 @@ double Engine::NextRealDelta() {
     return delta > _config.maxFrameDelta ? _config.maxFrameDelta : delta;
 }
 
+// By index: a system may be added from inside a hook (a module set up on first use).
+template <class F>
+void Engine::ForEachSystem(F&& hook) {
+    for (size_t i = 0; i < _systems.size(); ++i) hook(*_systems[i]);
+}
+
 void Engine::RunFrame() {
     // 1. Main-thread dispatcher: work other threads handed over.
     _dispatcher.Drain();
 
     // 2. Input: window events become touches; focus changes become pause notices.
-    for (auto& s : _systems) s->PollInput();
+    ForEachSystem([&](EngineSystem& s) { s.PollInput(); });
 
     // 3. Clocks.
     Time::Advance(NextRealDelta());
@@ -53,7 +59,7 @@ void Engine::RunFrame() {
     while (_fixedAccumulator >= Time::FixedStep()) {
         float step = Time::FixedStep();
         _fixedAccumulator -= step;
-        for (auto& s : _systems) s->FixedStep(step);
+        ForEachSystem([&](EngineSystem& s) { s.FixedStep(step); });
     }
 
     // 5. First-frame steps of components that became active since the last frame.
@@ -61,7 +67,7 @@ void Engine::RunFrame() {
 
     // 6. Per-frame steps, then the every-frame tick streams.
     _scene->RunFrameSteps();
-    for (auto& s : _systems) s->AfterFrameSteps();
+    ForEachSystem([&](EngineSystem& s) { s.AfterFrameSteps(); });
 
     // 7. Timed routines and delayed calls that are due.
     _scene->RunRoutines();
@@ -70,7 +76,7 @@ void Engine::RunFrame() {
     _scene->EndFrame();
 
     // 9. Render (windowed runs only have a renderer).
-    for (auto& s : _systems) s->Render();
+    ForEachSystem([&](EngineSystem& s) { s.Render(); });
 }
 
 void Engine::RunFrames(int count) {

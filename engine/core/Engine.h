@@ -68,6 +68,8 @@ public:
 
 private:
     double NextRealDelta();
+    template <class F>
+    void ForEachSystem(F&& hook);
 
     EngineConfig _config;
     Dispatcher _dispatcher;
