@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,11 +19,11 @@ struct StepLog {
 };
 
 class Recorder : public Component {
-public:
+  public:
     Recorder(std::shared_ptr<StepLog> log, std::string label)
         : _log(std::move(log)), _label(std::move(label)) {}
 
-protected:
+  protected:
     void Awake() override { _log->Note(_label, "Awake"); }
     void Start() override { _log->Note(_label, "Start"); }
     void Update() override { _log->Note(_label, "Update"); }
@@ -31,13 +32,13 @@ protected:
     }
     void OnDestroy() override { _log->Note(_label, "OnDestroy"); }
 
-private:
+  private:
     std::shared_ptr<StepLog> _log;
     std::string _label;
 };
 
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     explicit SceneTest(EngineConfig config = {}) : engine(config) {}
 
     Scene& scene() { return engine.GetScene(); }
@@ -46,7 +47,8 @@ protected:
     }
     // An object with one Recorder labelled `name`.
     SceneObject& SpawnRecorded(const std::string& name, Transform* parent = nullptr) {
-        return Spawn(name, [&](SceneObject& o) { o.AddComponent<Recorder>(steps, name); }, parent);
+        return Spawn(
+            name, [&](SceneObject& o) { o.AddComponent<Recorder>(steps, name); }, parent);
     }
     void Step(int frames = 1) { engine.RunFrames(frames); }
 
