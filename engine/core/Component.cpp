@@ -4,7 +4,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/TypeName.h"
 
-
 Transform& Component::GetTransform() const { return _object->GetTransform(); }
 
 std::string Component::TypeName() const { return TypeNameOf(typeid(*this)); }

@@ -38,6 +38,7 @@ void Release(HandleId id) {
 
 bool IsLive(HandleId id) {
     const Table& t = Slots();
-    return id.index != 0 && id.index < t.generations.size() && t.generations[id.index] == id.generation;
+    return id.index != 0 && id.index < t.generations.size() &&
+           t.generations[id.index] == id.generation;
 }
 } // namespace Handles

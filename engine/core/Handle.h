@@ -45,8 +45,7 @@ public:
     Ref(T* target) : _ptr(target), _id(target ? target->Id() : HandleId{}) {}
     Ref(T& target) : Ref(&target) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.Get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
     T* Get() const { return Handles::IsLive(_id) ? _ptr : nullptr; }
     T* operator->() const { return Get(); }

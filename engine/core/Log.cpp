@@ -40,7 +40,8 @@ void RemoveSink(const std::shared_ptr<LogSink>& sink) {
 }
 } // namespace Log
 
-StreamLogSink::StreamLogSink(std::FILE* stream, bool ownsStream) : _stream(stream), _owns(ownsStream) {}
+StreamLogSink::StreamLogSink(std::FILE* stream, bool ownsStream)
+    : _stream(stream), _owns(ownsStream) {}
 StreamLogSink::~StreamLogSink() {
     if (_owns) std::fclose(_stream);
 }

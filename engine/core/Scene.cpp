@@ -230,8 +230,8 @@ void Scene::LoadScene(std::string name) {
 }
 
 void Scene::LoadSceneNow(const std::string& name) {
-    auto it = std::find_if(_builders.begin(), _builders.end(),
-                           [&](auto& b) { return b.first == name; });
+    auto it =
+        std::find_if(_builders.begin(), _builders.end(), [&](auto& b) { return b.first == name; });
     if (it == _builders.end()) {
         Log::Error("LoadScene: no scene named \"" + name + "\"");
         return;

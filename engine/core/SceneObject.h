@@ -64,7 +64,8 @@ private:
 
     void Attach(std::unique_ptr<Component> component);
     void OnParentChanged();
-    void RefreshActive(std::vector<SceneObject*>& activated, std::vector<SceneObject*>& deactivated);
+    void RefreshActive(std::vector<SceneObject*>& activated,
+                       std::vector<SceneObject*>& deactivated);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 

@@ -19,11 +19,11 @@ struct StepLog {
 };
 
 class Recorder : public Component {
-  public:
+public:
     Recorder(std::shared_ptr<StepLog> log, std::string label)
         : _log(std::move(log)), _label(std::move(label)) {}
 
-  protected:
+protected:
     void Awake() override { _log->Note(_label, "Awake"); }
     void Start() override { _log->Note(_label, "Start"); }
     void Update() override { _log->Note(_label, "Update"); }
@@ -32,13 +32,13 @@ class Recorder : public Component {
     }
     void OnDestroy() override { _log->Note(_label, "OnDestroy"); }
 
-  private:
+private:
     std::shared_ptr<StepLog> _log;
     std::string _label;
 };
 
 class SceneTest : public ::testing::Test {
-  protected:
+protected:
     explicit SceneTest(EngineConfig config = {}) : engine(config) {}
 
     Scene& scene() { return engine.GetScene(); }

@@ -10,24 +10,24 @@ namespace {
 
 // Notes every hook of the frame into the shared step log.
 class PhaseProbe : public EngineSystem {
-  public:
+public:
     explicit PhaseProbe(std::shared_ptr<StepLog> log) : _log(std::move(log)) {}
     void PollInput() override { _log->Note("engine", "PollInput"); }
     void FixedStep(float) override { _log->Note("engine", "FixedStep"); }
     void AfterFrameSteps() override { _log->Note("engine", "Tick"); }
     void Render() override { _log->Note("engine", "Render"); }
 
-  private:
+private:
     std::shared_ptr<StepLog> _log;
 };
 
 // A component whose per-frame step runs a caller-given action once.
 class Hook : public Component {
-  public:
+public:
     std::function<void()> onUpdate;
     std::function<void()> onStart;
 
-  protected:
+protected:
     void Start() override {
         if (onStart) std::exchange(onStart, nullptr)();
     }

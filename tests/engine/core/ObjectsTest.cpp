@@ -9,7 +9,7 @@ namespace {
 
 // Points at a child of its own object, and at something outside it.
 class Linker : public Component {
-  public:
+public:
     Ref<SceneObject> inner;
     Ref<SceneObject> outer;
 };
@@ -74,8 +74,7 @@ TEST_F(ObjectsTest, SceneLoadReplacesObjectsAtTheEndOfTheFrameKeepingSurvivors) 
     EXPECT_FALSE(gone);
     EXPECT_EQ(scene().Name(), "Next");
     std::vector<std::string> names;
-    for (auto& o : scene().Objects())
-        names.push_back(o->Name());
+    for (auto& o : scene().Objects()) names.push_back(o->Name());
     EXPECT_THAT(names, ElementsAre("keeper", "child", "fresh"));
 
     scene().LoadScene("Nowhere");
@@ -91,8 +90,7 @@ TEST_F(ObjectsTest, HandlesReadMissingOnceTheTargetIsGoneEvenIfTheSlotIsReused) 
     scene().Destroy(*a);
     Step();
     EXPECT_TRUE(a == nullptr);
-    for (int i = 0; i < 8; ++i)
-        Spawn("reuse");
+    for (int i = 0; i < 8; ++i) Spawn("reuse");
     EXPECT_TRUE(a == nullptr);
     EXPECT_EQ(a.Get(), nullptr);
 }

@@ -8,7 +8,7 @@ using ::testing::ElementsAre;
 namespace {
 
 class Worker : public Component {
-  public:
+public:
     Worker() {
         RegisterMethod("Ping",
                        [this] { log.push_back("Ping@" + std::to_string(Time::FrameCount())); });
@@ -47,7 +47,7 @@ Routine Forever(Worker& w) {
 } // namespace
 
 class RoutineTest : public SceneTest {
-  protected:
+protected:
     Worker& worker = Spawn("w").AddComponent<Worker>();
 };
 

@@ -10,7 +10,7 @@ class Manager : public SingletonBehaviour<Manager> {};
 
 // Declares its own creation step and so skips the duplicate check.
 class OwnAwake : public SingletonBehaviour<OwnAwake> {
-  protected:
+protected:
     void Awake() override {}
 };
 
@@ -21,7 +21,7 @@ const std::string kDuplicateTail =
 } // namespace
 
 class SingletonTest : public SceneTest {
-  protected:
+protected:
     SceneObject& SpawnManager(const std::string& name) {
         return Spawn(name, [](SceneObject& o) { o.AddComponent<Manager>(); });
     }
