@@ -1,0 +1,271 @@
+#include "engine/prefs/SqlitePrefsStore.h"
+
+#include "engine/core/Log.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+// Type tags in the `type` column; a row whose tag does not match the read reads as missing.
+constexpr std::string_view TYPE_INT = "int";
+constexpr std::string_view TYPE_FLOAT = "float";
+constexpr std::string_view TYPE_STRING = "string";
+
+// `value` has no declared type so SQLite keeps each value exactly as bound (no affinity).
+constexpr const char* CREATE_TABLE =
+    "CREATE TABLE IF NOT EXISTS prefs ("
+    "key TEXT PRIMARY KEY NOT NULL, "
+    "type TEXT NOT NULL CHECK (type IN ('int', 'float', 'string')), "
+    "value) WITHOUT ROWID";
+constexpr const char* SQL_GET = "SELECT type, value FROM prefs WHERE key = ?1";
+constexpr const char* SQL_SET =
+    "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value";
+constexpr const char* SQL_HAS = "SELECT 1 FROM prefs WHERE key = ?1";
+constexpr const char* SQL_DELETE = "DELETE FROM prefs WHERE key = ?1";
+
+// Another process may hold the write lock for a moment (a second copy of the game, a backup).
+constexpr int BUSY_TIMEOUT_MS = 5000;
+
+std::string OpenError(const fs::path& file, std::string_view reason, bool exists = true) {
+    return "cannot open the preference store " + file.string() + ": " + std::string(reason) +
+           (exists ? " (the file was left unchanged)" : "");
+}
+
+std::string ConnectionError(sqlite3* db) {
+    std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+    if (db)
+        if (int err = sqlite3_system_errno(db); err != 0)
+            message += std::string(" (") + std::strerror(err) + ")";
+    return message;
+}
+
+void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+    sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// Resets a statement after use so it holds no read lock between calls.
+struct StatementUse {
+    sqlite3_stmt* stmt;
+    ~StatementUse() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+// Runs a pragma or query and returns its first column of the first row ("" when no row).
+std::optional<std::string> QueryText(sqlite3* db, const char* sql, std::string& error) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        error = ConnectionError(db);
+        return std::nullopt;
+    }
+    std::string result;
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        if (auto* text = sqlite3_column_text(stmt, 0)) result = reinterpret_cast<const char*>(text);
+    } else if (rc != SQLITE_DONE) {
+        error = ConnectionError(db);
+        sqlite3_finalize(stmt);
+        return std::nullopt;
+    }
+    sqlite3_finalize(stmt);
+    return result;
+}
+
+bool Execute(sqlite3* db, const char* sql, std::string& error) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    error = message ? message : ConnectionError(db);
+    sqlite3_free(message);
+    return false;
+}
+
+// An empty database gets our table; one with our table must have its three columns; anything
+// else belongs to someone else and is not touched.
+std::optional<std::string> CheckSchema(sqlite3* db, bool& empty) {
+    std::string error;
+    auto objects = QueryText(db, "SELECT count(*) FROM sqlite_schema", error);
+    if (!objects) return error;
+    empty = *objects == "0";
+    if (empty) return std::nullopt;
+    auto columns = QueryText(db,
+                             "SELECT group_concat(name, ',') FROM "
+                             "(SELECT name FROM pragma_table_info('prefs') ORDER BY name)",
+                             error);
+    if (!columns) return error;
+    if (*columns != "key,type,value")
+        return std::string("it is an SQLite database but not a preference store");
+    return std::nullopt;
+}
+} // namespace
+
+struct SqlitePrefsStore::Db {
+    sqlite3* conn = nullptr;
+    sqlite3_stmt* get = nullptr;
+    sqlite3_stmt* set = nullptr;
+    sqlite3_stmt* has = nullptr;
+    sqlite3_stmt* del = nullptr;
+
+    ~Db() {
+        for (sqlite3_stmt* s : {get, set, has, del}) sqlite3_finalize(s);
+        sqlite3_close(conn);
+    }
+
+    // The row of `key`, if any: its type tag and the statement positioned on it (value column 1).
+    // The caller's StatementUse must outlive the read of the value.
+    bool Find(std::string_view key, std::string_view& type, const fs::path& path) {
+        BindText(get, 1, key);
+        int rc = sqlite3_step(get);
+        if (rc == SQLITE_ROW) {
+            auto* text = reinterpret_cast<const char*>(sqlite3_column_text(get, 0));
+            type = text ? std::string_view(text, sqlite3_column_bytes(get, 0)) : "";
+            return true;
+        }
+        if (rc != SQLITE_DONE)
+            Log::Error("cannot read preference \"" + std::string(key) + "\" from " + path.string() +
+                       ": " + ConnectionError(conn));
+        return false;
+    }
+
+    bool Run(sqlite3_stmt* stmt, std::string_view what, std::string_view key,
+             const fs::path& path) {
+        StatementUse use{stmt};
+        if (sqlite3_step(stmt) == SQLITE_DONE) return true;
+        Log::Error("cannot " + std::string(what) + " preference \"" + std::string(key) + "\" in " +
+                   path.string() + ": " + ConnectionError(conn));
+        return false;
+    }
+};
+
+PrefsOpenResult SqlitePrefsStore::Open(const fs::path& file) {
+    std::error_code ec;
+    fs::file_status status = fs::status(file, ec);
+    bool exists = fs::exists(status);
+    if (exists && fs::is_directory(status))
+        return {nullptr, OpenError(file, "it is a directory", false)};
+    if (exists && !fs::is_regular_file(status))
+        return {nullptr, OpenError(file, "it is not a regular file")};
+    if (!exists && ec && ec != std::errc::no_such_file_or_directory)
+        return {nullptr, OpenError(file, ec.message(), false)};
+
+    // Never create over something that is there: an existing file is opened read-write only.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | (exists ? 0 : SQLITE_OPEN_CREATE);
+    auto db = std::make_unique<Db>();
+    if (sqlite3_open_v2(file.c_str(), &db->conn, flags, nullptr) != SQLITE_OK) {
+        std::string reason = ConnectionError(db->conn);
+        if (!exists && !fs::is_directory(file.parent_path().empty() ? "." : file.parent_path()))
+            reason = "its directory does not exist";
+        return {nullptr, OpenError(file, reason, exists)};
+    }
+    // SQLite quietly falls back to read-only; progress would then fail to save at every write.
+    if (sqlite3_db_readonly(db->conn, "main") == 1)
+        return {nullptr, OpenError(file, "it is read-only")};
+    sqlite3_busy_timeout(db->conn, BUSY_TIMEOUT_MS);
+
+    // Reads only, so a damaged or foreign file is reported before anything is written to it.
+    std::string error;
+    auto check = QueryText(db->conn, "PRAGMA quick_check", error);
+    if (!check) return {nullptr, OpenError(file, error)};
+    if (*check != "ok") return {nullptr, OpenError(file, "the database is damaged: " + *check)};
+    bool empty = false;
+    if (auto schemaError = CheckSchema(db->conn, empty))
+        return {nullptr, OpenError(file, *schemaError)};
+
+    auto mode = QueryText(db->conn, "PRAGMA journal_mode = WAL", error);
+    if (!mode) return {nullptr, OpenError(file, error)};
+    if (*mode != "wal")
+        Log::Warning("preference store " + file.string() + " keeps the " + *mode +
+                     " journal (WAL unavailable); writes stay durable");
+    if (!Execute(db->conn, "PRAGMA synchronous = FULL", error) ||
+        (empty && !Execute(db->conn, CREATE_TABLE, error)))
+        return {nullptr, OpenError(file, error)};
+
+    for (auto [sql, stmt] : {std::pair{SQL_GET, &db->get}, std::pair{SQL_SET, &db->set},
+                             std::pair{SQL_HAS, &db->has}, std::pair{SQL_DELETE, &db->del}}) {
+        if (sqlite3_prepare_v3(db->conn, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) !=
+            SQLITE_OK)
+            return {nullptr, OpenError(file, ConnectionError(db->conn))};
+    }
+    return {std::unique_ptr<SqlitePrefsStore>(new SqlitePrefsStore(file, std::move(db))), {}};
+}
+
+SqlitePrefsStore::SqlitePrefsStore(fs::path path, std::unique_ptr<Db> db)
+    : _path(std::move(path)), _db(std::move(db)) {}
+
+SqlitePrefsStore::~SqlitePrefsStore() = default;
+
+int SqlitePrefsStore::GetInt(std::string_view key, int fallback) const {
+    StatementUse use{_db->get};
+    std::string_view type;
+    if (!_db->Find(key, type, _path) || type != TYPE_INT ||
+        sqlite3_column_type(_db->get, 1) != SQLITE_INTEGER)
+        return fallback;
+    sqlite3_int64 v = sqlite3_column_int64(_db->get, 1);
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return fallback;
+    return static_cast<int>(v);
+}
+
+float SqlitePrefsStore::GetFloat(std::string_view key, float fallback) const {
+    StatementUse use{_db->get};
+    std::string_view type;
+    if (!_db->Find(key, type, _path) || type != TYPE_FLOAT) return fallback;
+    switch (sqlite3_column_type(_db->get, 1)) {
+    case SQLITE_FLOAT: return static_cast<float>(sqlite3_column_double(_db->get, 1));
+    // SQLite stores a bound NaN as NULL.
+    case SQLITE_NULL: return std::numeric_limits<float>::quiet_NaN();
+    default: return fallback;
+    }
+}
+
+std::string SqlitePrefsStore::GetString(std::string_view key, std::string_view fallback) const {
+    StatementUse use{_db->get};
+    std::string_view type;
+    if (!_db->Find(key, type, _path) || type != TYPE_STRING ||
+        sqlite3_column_type(_db->get, 1) != SQLITE_TEXT)
+        return std::string(fallback);
+    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_db->get, 1));
+    return std::string(text, static_cast<size_t>(sqlite3_column_bytes(_db->get, 1)));
+}
+
+bool SqlitePrefsStore::SetInt(std::string_view key, int value) {
+    BindText(_db->set, 1, key);
+    BindText(_db->set, 2, TYPE_INT);
+    sqlite3_bind_int64(_db->set, 3, value);
+    return _db->Run(_db->set, "save", key, _path);
+}
+
+bool SqlitePrefsStore::SetFloat(std::string_view key, float value) {
+    BindText(_db->set, 1, key);
+    BindText(_db->set, 2, TYPE_FLOAT);
+    sqlite3_bind_double(_db->set, 3, static_cast<double>(value));
+    return _db->Run(_db->set, "save", key, _path);
+}
+
+bool SqlitePrefsStore::SetString(std::string_view key, std::string_view value) {
+    BindText(_db->set, 1, key);
+    BindText(_db->set, 2, TYPE_STRING);
+    BindText(_db->set, 3, value);
+    return _db->Run(_db->set, "save", key, _path);
+}
+
+bool SqlitePrefsStore::HasKey(std::string_view key) const {
+    StatementUse use{_db->has};
+    BindText(_db->has, 1, key);
+    int rc = sqlite3_step(_db->has);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        Log::Error("cannot read preference \"" + std::string(key) + "\" from " + _path.string() +
+                   ": " + ConnectionError(_db->conn));
+    return rc == SQLITE_ROW;
+}
+
+bool SqlitePrefsStore::DeleteKey(std::string_view key) {
+    BindText(_db->del, 1, key);
+    return _db->Run(_db->del, "delete", key, _path);
+}

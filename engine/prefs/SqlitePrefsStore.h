@@ -1,0 +1,51 @@
+// The preference store on one SQLite file (WAL journal, synchronous=FULL): a write that returned
+// survives a crash or kill of the process. An existing file that is not a sound preference store
+// is reported and left exactly as it was. One store serves one thread (the main thread): its
+// prepared statements are shared between calls.
+#pragma once
+
+#include "engine/prefs/PrefsStore.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class SqlitePrefsStore;
+
+struct PrefsOpenResult {
+    std::unique_ptr<SqlitePrefsStore> store; // null on failure
+    std::string error;                       // names the file and the reason; empty on success
+    explicit operator bool() const { return store != nullptr; }
+};
+
+class SqlitePrefsStore final : public PrefsStore {
+public:
+    // The file name inside the data directory.
+    static constexpr std::string_view FILE_NAME = "prefs.sqlite3";
+
+    // Opens `file`, creating it only when it does not exist (its directory must). A corrupt,
+    // foreign, unreadable or read-only file gives an error and is never changed.
+    [[nodiscard]] static PrefsOpenResult Open(const std::filesystem::path& file);
+
+    ~SqlitePrefsStore() override;
+    SqlitePrefsStore(const SqlitePrefsStore&) = delete;
+    SqlitePrefsStore& operator=(const SqlitePrefsStore&) = delete;
+
+    int GetInt(std::string_view key, int fallback = 0) const override;
+    float GetFloat(std::string_view key, float fallback = 0.0f) const override;
+    std::string GetString(std::string_view key, std::string_view fallback = {}) const override;
+    bool SetInt(std::string_view key, int value) override;
+    bool SetFloat(std::string_view key, float value) override;
+    bool SetString(std::string_view key, std::string_view value) override;
+    bool HasKey(std::string_view key) const override;
+    bool DeleteKey(std::string_view key) override;
+
+    const std::filesystem::path& Path() const { return _path; }
+
+private:
+    struct Db; // the connection and its prepared statements
+    SqlitePrefsStore(std::filesystem::path path, std::unique_ptr<Db> db);
+
+    std::filesystem::path _path;
+    std::unique_ptr<Db> _db;
+};

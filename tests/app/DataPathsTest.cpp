@@ -1,0 +1,126 @@
+// Where save data, settings and logs go for each combination of flag and environment, and how
+// the directories are made.
+#include "app/DataPaths.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PathCase {
+    const char* name;
+    std::string flag;
+    std::map<std::string, std::string> env;
+    std::string data, settings, state; // expected; empty `data` means an error is expected
+    std::string error = {};
+};
+
+const PathCase CASES[] = {
+    {"HomeOnly",
+     "",
+     {{"HOME", "/home/p"}},
+     "/home/p/.local/share/sawfling",
+     "/home/p/.config/sawfling/settings.json",
+     "/home/p/.local/state/sawfling"},
+    {"XdgAll",
+     "",
+     {{"HOME", "/home/p"},
+      {"XDG_DATA_HOME", "/d"},
+      {"XDG_CONFIG_HOME", "/c"},
+      {"XDG_STATE_HOME", "/s"}},
+     "/d/sawfling",
+     "/c/sawfling/settings.json",
+     "/s/sawfling"},
+    {"FlagBeatsXdg",
+     "/saves",
+     {{"HOME", "/h"}, {"XDG_DATA_HOME", "/d"}},
+     "/saves",
+     "/h/.config/sawfling/settings.json",
+     "/h/.local/state/sawfling"},
+    // The XDG spec says empty and relative values are to be ignored.
+    {"EmptyAndRelativeXdgIgnored",
+     "",
+     {{"HOME", "/h"}, {"XDG_DATA_HOME", ""}, {"XDG_STATE_HOME", "rel/state"}},
+     "/h/.local/share/sawfling",
+     "/h/.config/sawfling/settings.json",
+     "/h/.local/state/sawfling"},
+    {"NoHomeButXdgAll",
+     "",
+     {{"XDG_DATA_HOME", "/d"}, {"XDG_CONFIG_HOME", "/c"}, {"XDG_STATE_HOME", "/s"}},
+     "/d/sawfling",
+     "/c/sawfling/settings.json",
+     "/s/sawfling"},
+    {"NoHome", "", {}, "", "", "", "XDG_DATA_HOME"},
+    {"RelativeHome", "", {{"HOME", "home"}}, "", "", "", "HOME"},
+    {"NoHomeForState", "/saves", {{"XDG_CONFIG_HOME", "/c"}}, "", "", "", "XDG_STATE_HOME"},
+};
+
+class ResolveDataPathsTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(ResolveDataPathsTest, FollowsFlagThenXdgThenHome) {
+    const PathCase& c = GetParam();
+    auto lookup = [&](const char* name) -> const char* {
+        auto it = c.env.find(name);
+        return it == c.env.end() ? nullptr : it->second.c_str();
+    };
+    DataPathsResult r = ResolveDataPaths(c.flag, lookup);
+    if (c.data.empty()) {
+        EXPECT_FALSE(r.paths);
+        EXPECT_THAT(r.error, HasSubstr(c.error));
+        return;
+    }
+    ASSERT_TRUE(r.paths) << r.error;
+    EXPECT_EQ(r.paths->dataDir, c.data);
+    EXPECT_EQ(r.paths->settingsFile, c.settings);
+    EXPECT_EQ(r.paths->stateDir, c.state);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResolveDataPathsTest, ::testing::ValuesIn(CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ResolveDataPaths, RelativeFlagIsTakenFromTheWorkingDirectory) {
+    auto r = ResolveDataPaths("saves/../my-saves", [](const char*) { return "/h"; });
+    ASSERT_TRUE(r.paths) << r.error;
+    EXPECT_EQ(r.paths->dataDir, fs::current_path() / "my-saves");
+}
+
+class CreateDataDirsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = fs::temp_directory_path() / "sawfling-paths-XXXXXX";
+        root = ::mkdtemp(pattern.data());
+    }
+    void TearDown() override { fs::remove_all(root); }
+    fs::path root;
+};
+
+TEST_F(CreateDataDirsTest, MakesMissingDirectoriesPrivate) {
+    DataPaths paths{.dataDir = root / "a/b/data", .stateDir = root / "state"};
+    ASSERT_EQ(CreateDataDirs(paths), "");
+    for (const fs::path& dir : {root / "a", root / "a/b/data", root / "state"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.c_str(), &st), 0) << dir;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
+    }
+    EXPECT_EQ(CreateDataDirs(paths), ""); // already there
+}
+
+TEST_F(CreateDataDirsTest, AFileInTheWayIsNamed) {
+    std::ofstream(root / "blocker") << "x";
+    DataPaths paths{.dataDir = root / "blocker/data", .stateDir = root / "state"};
+    std::string error = CreateDataDirs(paths);
+    EXPECT_THAT(error, HasSubstr((root / "blocker/data").string()));
+    EXPECT_THAT(error, HasSubstr("not a directory"));
+    EXPECT_FALSE(fs::exists(root / "state"));
+}
+
+} // namespace

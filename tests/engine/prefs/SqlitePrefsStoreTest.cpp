@@ -1,0 +1,198 @@
+// The file store across processes and against damaged or unusable files: what returned is on
+// disk, and a file that cannot be used is reported and never touched.
+#include "tests/engine/prefs/PrefsFiles.h"
+
+#include "engine/core/Log.h"
+#include "engine/prefs/SqlitePrefsStore.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs `body` in a forked child and returns its pid; the child exits with `body`'s result.
+template <class F>
+pid_t Fork(F&& body) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    return pid;
+}
+
+int WaitExit(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+std::vector<std::string> FilesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SqlitePrefsStore, NextProcessReadsWhatTheLastWrote) {
+    TempDir dir;
+    fs::path file = dir.File("prefs.sqlite3");
+    pid_t child = Fork([&] {
+        auto opened = SqlitePrefsStore::Open(file);
+        if (!opened) return 10;
+        bool ok = opened.store->SetInt("TOTAL_COIN", 1234) &&
+                  opened.store->SetFloat("volume", 0.75f) &&
+                  opened.store->SetString("name", "saw") && opened.store->SetInt("gone", 1) &&
+                  opened.store->DeleteKey("gone");
+        return ok ? 0 : 11;
+    });
+    ASSERT_EQ(WaitExit(child), 0);
+
+    auto opened = SqlitePrefsStore::Open(file);
+    ASSERT_TRUE(opened) << opened.error;
+    EXPECT_EQ(opened.store->GetInt("TOTAL_COIN"), 1234);
+    EXPECT_EQ(opened.store->GetFloat("volume"), 0.75f);
+    EXPECT_EQ(opened.store->GetString("name"), "saw");
+    EXPECT_FALSE(opened.store->HasKey("gone"));
+}
+
+TEST(SqlitePrefsStore, KilledWriterLeavesTheLastReturnedWrite) {
+    TempDir dir;
+    fs::path file = dir.File("prefs.sqlite3");
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    pid_t child = Fork([&] {
+        ::close(pipeFds[0]);
+        auto opened = SqlitePrefsStore::Open(file);
+        if (!opened) return 10;
+        // Other keys in the stream so that pages are rewritten around the counter.
+        for (int i = 1; i < 1'000'000; ++i) {
+            if (!opened.store->SetInt("counter", i)) return 11;
+            if (::write(pipeFds[1], &i, sizeof i) != sizeof i) return 12;
+            opened.store->SetString("noise" + std::to_string(i % 50), std::string(i % 300, 'n'));
+        }
+        return 0;
+    });
+    ::close(pipeFds[1]);
+
+    int last = 0, value = 0;
+    while (last < 300 && ::read(pipeFds[0], &value, sizeof value) == sizeof value) last = value;
+    ::kill(child, SIGKILL);
+    while (::read(pipeFds[0], &value, sizeof value) == sizeof value) last = value;
+    ::close(pipeFds[0]);
+    ASSERT_EQ(WaitExit(child), -SIGKILL);
+    ASSERT_GE(last, 300);
+
+    auto opened = SqlitePrefsStore::Open(file);
+    ASSERT_TRUE(opened) << opened.error;
+    int stored = opened.store->GetInt("counter", -1);
+    // The write in flight at the kill may or may not have landed; nothing earlier may be lost.
+    EXPECT_GE(stored, last);
+    EXPECT_LE(stored, last + 1);
+}
+
+// Fixtures for files that must be refused untouched.
+struct BadFile {
+    const char* name;
+    void (*make)(const fs::path& file);
+    const char* reason;
+};
+
+void Garbage(const fs::path& file) {
+    std::string bytes;
+    for (int i = 0; i < 8192; ++i) bytes.push_back(char((i * 7919) % 251));
+    WriteBytes(file, bytes);
+}
+void TruncatedDatabase(const fs::path& file) {
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(
+            db,
+            "CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT, value);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+            "INSERT INTO prefs SELECT 'k' || i, 'string', hex(randomblob(64)) FROM n;",
+            nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    fs::resize_file(file, fs::file_size(file) / 2);
+}
+void ForeignDatabase(const fs::path& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE scores (who TEXT, points INTEGER)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+class RefusedFile : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(RefusedFile, ErrorNamesTheFileAndLeavesItByteIdentical) {
+    TempDir dir;
+    fs::path file = dir.File("prefs.sqlite3");
+    GetParam().make(file);
+    std::string before = ReadBytes(file);
+    ASSERT_FALSE(before.empty());
+
+    auto opened = SqlitePrefsStore::Open(file);
+    EXPECT_FALSE(opened);
+    EXPECT_THAT(opened.error, HasSubstr(file.string()));
+    EXPECT_THAT(opened.error, HasSubstr(GetParam().reason));
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"prefs.sqlite3"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedFile,
+                         ::testing::Values(BadFile{"Garbage", Garbage, "not a database"},
+                                           BadFile{"Truncated", TruncatedDatabase, "malformed"},
+                                           BadFile{"Foreign", ForeignDatabase,
+                                                   "not a preference store"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SqlitePrefsStore, UnusablePathsErrorClearly) {
+    TempDir dir;
+    fs::create_directory(dir.File("adir"));
+    EXPECT_THAT(SqlitePrefsStore::Open(dir.File("adir")).error, HasSubstr("is a directory"));
+    auto missing = SqlitePrefsStore::Open(dir.File("nowhere/prefs.sqlite3"));
+    EXPECT_FALSE(missing);
+    EXPECT_THAT(missing.error, HasSubstr("directory does not exist"));
+    EXPECT_FALSE(fs::exists(dir.File("nowhere")));
+
+    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not bind root";
+    fs::path locked = dir.File("locked.sqlite3");
+    ASSERT_TRUE(SqlitePrefsStore::Open(locked));
+    fs::permissions(locked, fs::perms::none);
+    auto noAccess = SqlitePrefsStore::Open(locked);
+    EXPECT_FALSE(noAccess);
+    EXPECT_THAT(noAccess.error, HasSubstr(locked.string()));
+    fs::permissions(locked, fs::perms::owner_read);
+    EXPECT_THAT(SqlitePrefsStore::Open(locked).error, HasSubstr("read-only"));
+}
+
+TEST(SqlitePrefsStore, FailedWriteIsLoggedNotFatal) {
+    TempDir dir;
+    fs::path file = dir.File("prefs.sqlite3");
+    auto opened = SqlitePrefsStore::Open(file);
+    ASSERT_TRUE(opened) << opened.error;
+    ASSERT_TRUE(opened.store->SetInt("coins", 5));
+    // Another program wrecks the schema under the open store.
+    sqlite3* other = nullptr;
+    sqlite3_open(file.c_str(), &other);
+    ASSERT_EQ(sqlite3_exec(other, "DROP TABLE prefs", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    CaptureLog log;
+    EXPECT_FALSE(opened.store->SetInt("coins", 6));
+    EXPECT_EQ(opened.store->GetInt("coins", -1), -1);
+    ASSERT_GE(log.Count(LogLevel::Error), 1u);
+    EXPECT_THAT(log.Entries()[0].message, HasSubstr("\"coins\""));
+    EXPECT_THAT(log.Entries()[0].message, HasSubstr(file.string()));
+}
+
+} // namespace
