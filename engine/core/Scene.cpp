@@ -190,8 +190,9 @@ void Scene::CompleteDestructions() {
             for (auto& c : o->_components)
                 if (c->_awoken) c->OnDestroy();
         for (SceneObject* o : objects) {
-            for (auto& callback : o->_destroyCallbacks) callback();
+            auto callbacks = std::move(o->_destroyCallbacks); // a callback may add another
             o->_destroyCallbacks.clear();
+            for (auto& callback : callbacks) callback();
             for (auto& c : o->_components) {
                 _routines.DropOwnedBy(*c);
                 gone.insert(c.get());
