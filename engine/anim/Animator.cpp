@@ -1,0 +1,223 @@
+#include "engine/anim/Animator.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+#include <algorithm>
+
+namespace {
+const BonePose* FindIn(const Pose& pose, const std::string& bone) {
+    for (const BonePose& bp : pose)
+        if (bp.bone == bone) return &bp;
+    return nullptr;
+}
+
+SceneObject* FindByName(SceneObject& root, const std::string& name) {
+    if (root.Name() == name) return &root;
+    for (Transform* child : root.GetTransform().Children())
+        if (SceneObject* found = FindByName(child->GetObject(), name)) return found;
+    return nullptr;
+}
+} // namespace
+
+Animator::Animator(AnimatorDef def)
+    : _states(std::move(def.states)), _defaultState(std::move(def.defaultState)),
+      _updateMode(def.updateMode) {}
+
+Animator::~Animator() {
+    if (_registered && Engine::Current())
+        if (auto* system = Engine::Current()->GetSystem<AnimationSystem>())
+            system->Unregister(*this);
+}
+
+void Animator::AddState(AnimState state) {
+    if (int i = FindState(state.name); i >= 0) {
+        _states[static_cast<size_t>(i)] = std::move(state);
+        return;
+    }
+    _states.push_back(std::move(state));
+}
+
+bool Animator::HasState(std::string_view name) const { return FindState(name) >= 0; }
+
+int Animator::FindState(std::string_view name) const {
+    for (size_t i = 0; i < _states.size(); ++i)
+        if (_states[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+void Animator::Awake() {
+    if (Engine* engine = Engine::Current()) {
+        AnimationSystem::Install(*engine).Register(*this);
+        _registered = true;
+    }
+    if (_current.state < 0 && !_states.empty()) {
+        int initial = _defaultState.empty() ? 0 : FindState(_defaultState);
+        if (initial >= 0)
+            _current = {.state = initial, .time = 0, .enteredFrame = Time::FrameCount()};
+    }
+}
+
+void Animator::OnDestroy() {
+    if (_registered && Engine::Current())
+        if (auto* system = Engine::Current()->GetSystem<AnimationSystem>())
+            system->Unregister(*this);
+    _registered = false;
+}
+
+void Animator::Play(std::string_view name, int layer) {
+    (void)layer;
+    int state = FindState(name);
+    if (state < 0) {
+        Log::Error("Animator on " + GetObject().Name() + ": no state named \"" + std::string(name) +
+                   "\"");
+        return;
+    }
+    _current = {.state = state, .time = 0, .enteredFrame = Time::FrameCount()};
+    _next = {};
+    _fadeFromSnapshot = false;
+}
+
+void Animator::CrossFade(std::string_view name, float normalizedDuration, int layer) {
+    (void)layer;
+    int state = FindState(name);
+    if (state < 0) {
+        Log::Error("Animator on " + GetObject().Name() + ": no state named \"" + std::string(name) +
+                   "\"");
+        return;
+    }
+    float duration =
+        std::max(0.0f, normalizedDuration) * _states[static_cast<size_t>(state)].length;
+    if (_current.state < 0 || duration <= 0) {
+        Play(name);
+        return;
+    }
+    if (_next.state >= 0) {
+        // Interrupted: blend on from wherever the pose is now.
+        _fadeFrom.clear();
+        for (Bone& b : _bones)
+            if (SceneObject* o = b.object.Get())
+                _fadeFrom.push_back({.bone = b.name,
+                                     .position = o->GetTransform().LocalPosition(),
+                                     .rotation = o->GetTransform().LocalRotation()});
+        _fadeFromSnapshot = true;
+        _current = _next;
+    }
+    _next = {.state = state, .time = 0, .enteredFrame = Time::FrameCount()};
+    _fadeDuration = duration;
+    _fadeTime = 0;
+}
+
+AnimatorStateInfo Animator::Info(const Playing& p) const {
+    if (p.state < 0) return {};
+    const AnimState& s = _states[static_cast<size_t>(p.state)];
+    float normalized = s.length > 0 ? p.time / s.length : 1.0f;
+    return {.name = s.name, .normalizedTime = normalized, .length = s.length, .loop = s.loop};
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int) const { return Info(_current); }
+AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int) const { return Info(_next); }
+bool Animator::IsInTransition(int) const { return _next.state >= 0; }
+
+void Animator::Advance(float deltaSeconds) {
+    float dt = std::max(0.0f, deltaSeconds) * _speed;
+    const uint64_t frame = Time::FrameCount();
+    if (_current.state >= 0 && _current.enteredFrame != frame) _current.time += dt;
+    if (_next.state >= 0 && _next.enteredFrame != frame) {
+        _next.time += dt;
+        _fadeTime += dt;
+        // A little slack, so a fade of whole frames ends on its last frame despite rounding.
+        if (_fadeTime >= _fadeDuration - 1e-5f) {
+            _current = _next;
+            _next = {};
+            _fadeFromSnapshot = false;
+        }
+    }
+    ApplyPose();
+}
+
+Animator::Bone* Animator::FindBone(const std::string& name) {
+    for (Bone& b : _bones)
+        if (b.name == name) {
+            if (!b.object) {
+                // The bone was destroyed; a new object of the same name may stand in for it.
+                if (SceneObject* o = FindByName(GetObject(), name)) {
+                    b.object = o;
+                    b.restPosition = o->GetTransform().LocalPosition();
+                    b.restRotation = o->GetTransform().LocalRotation();
+                }
+            }
+            return b.object ? &b : nullptr;
+        }
+    SceneObject* o = FindByName(GetObject(), name);
+    if (!o) return nullptr;
+    _bones.push_back({.name = name,
+                      .object = o,
+                      .restPosition = o->GetTransform().LocalPosition(),
+                      .restRotation = o->GetTransform().LocalRotation()});
+    return &_bones.back();
+}
+
+void Animator::ApplyPose() {
+    if (_current.state < 0) return;
+    Pose from = _fadeFromSnapshot
+                    ? _fadeFrom
+                    : SampleState(_states[static_cast<size_t>(_current.state)], _current.time);
+    Pose to;
+    float weight = 0;
+    if (_next.state >= 0) {
+        to = SampleState(_states[static_cast<size_t>(_next.state)], _next.time);
+        weight = _fadeDuration > 0 ? Clamp01(_fadeTime / _fadeDuration) : 1.0f;
+    }
+
+    // Resolve every bone either pose names first, so its rest pose is known before any write.
+    for (const Pose* p : {&from, &to})
+        for (const BonePose& bp : *p)
+            if (Bone* bone = FindBone(bp.bone)) {
+                bone->drivesPosition |= bp.position.has_value();
+                bone->drivesRotation |= bp.rotation.has_value();
+            }
+
+    for (Bone& bone : _bones) {
+        SceneObject* object = bone.object.Get();
+        if (!object) continue;
+        const BonePose* a = FindIn(from, bone.name);
+        const BonePose* b = FindIn(to, bone.name);
+        Transform& t = object->GetTransform();
+        if (bone.drivesPosition) {
+            Vec3 pa = a && a->position ? *a->position : bone.restPosition;
+            Vec3 pb = b && b->position ? *b->position : bone.restPosition;
+            t.SetLocalPosition(Lerp(pa, pb, weight));
+        }
+        if (bone.drivesRotation) {
+            Quat ra = a && a->rotation ? *a->rotation : bone.restRotation;
+            Quat rb = b && b->rotation ? *b->rotation : bone.restRotation;
+            t.SetLocalRotation(Slerp(ra, rb, weight));
+        }
+    }
+}
+
+AnimationSystem& AnimationSystem::Install(Engine& engine) {
+    if (auto* existing = engine.GetSystem<AnimationSystem>()) return *existing;
+    return engine.AddSystem<AnimationSystem>();
+}
+
+void AnimationSystem::Register(Animator& animator) {
+    _animators.push_back(Ref<Animator>(animator));
+}
+
+void AnimationSystem::Unregister(Animator& animator) {
+    std::erase_if(_animators, [&](const Ref<Animator>& r) { return r.Get() == &animator; });
+}
+
+void AnimationSystem::AfterFrameSteps() {
+    std::erase_if(_animators, [](const Ref<Animator>& r) { return r.Get() == nullptr; });
+    float scaled = Time::DeltaTime();
+    float real = Time::UnscaledDeltaTime();
+    // By index: a pose write never adds animators, but a copy made by a callback might.
+    for (size_t i = 0; i < _animators.size(); ++i) {
+        Animator* a = _animators[i].Get();
+        if (!a || a->IsDestroyed() || !a->GetObject().ActiveInHierarchy()) continue;
+        a->Advance(a->UpdateMode() == AnimatorUpdateMode::UnscaledTime ? real : scaled);
+    }
+}

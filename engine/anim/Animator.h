@@ -1,0 +1,118 @@
+// The animation controller component: named states, one current state on layer 0, play from the
+// start or cross-fade over a fraction of the target state's length. The animation system
+// advances every active animator after the per-frame steps and writes the blended local pose to
+// its bones; a state entered in a frame (or between frames) starts advancing in the next one.
+#pragma once
+
+#include "engine/anim/AnimState.h"
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class AnimatorUpdateMode { Normal, UnscaledTime };
+
+struct AnimatorStateInfo {
+    std::string name{};
+    // 0 at the state's start, 1 at its end, and on past 1: loops count up, a finished
+    // non-looping state keeps growing while it holds its last pose.
+    float normalizedTime = 0;
+    float length = 0; // seconds
+    bool loop = false;
+    bool IsName(std::string_view stateName) const { return name == stateName; }
+};
+
+struct AnimatorDef {
+    std::vector<AnimState> states{};
+    // Entered on creation; empty: the first state; a name not among the states: none.
+    std::string defaultState{};
+    AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
+};
+
+class Animator : public Component {
+public:
+    explicit Animator(AnimatorDef def = {});
+    ~Animator() override;
+
+    void AddState(AnimState state);
+    bool HasState(std::string_view name) const;
+
+    // Enters `name` at its start, ending any cross-fade. An unknown name logs an error and
+    // changes nothing. Layer 0 is the only layer.
+    void Play(std::string_view name, int layer = 0);
+    // Blends from the current pose into `name` (started from its beginning) over
+    // normalizedDuration x the target's length. While blending the current state is still the
+    // old one and the target is the next state, as IsInTransition tells.
+    void CrossFade(std::string_view name, float normalizedDuration, int layer = 0);
+
+    // The current state of layer 0; an empty name when no state was ever entered.
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer = 0) const;
+    // The target of a running cross-fade; an empty name when there is none.
+    AnimatorStateInfo GetNextAnimatorStateInfo(int layer = 0) const;
+    bool IsInTransition(int layer = 0) const;
+
+    AnimatorUpdateMode UpdateMode() const { return _updateMode; }
+    void SetUpdateMode(AnimatorUpdateMode mode) { _updateMode = mode; }
+    // Playback rate; 0 freezes, negative is treated as 0.
+    float Speed() const { return _speed; }
+    void SetSpeed(float speed) { _speed = speed < 0 ? 0 : speed; }
+
+    // Advances by `deltaSeconds` (already in this animator's clock) and poses the bones. The
+    // animation system calls it once per frame.
+    void Advance(float deltaSeconds);
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    struct Playing {
+        int state = -1;            // index into _states; -1: none
+        float time = 0;            // seconds
+        uint64_t enteredFrame = 0; // holds its start through the frame it was entered in
+    };
+    struct Bone {
+        std::string name;
+        Ref<SceneObject> object;
+        Vec3 restPosition;
+        Quat restRotation;
+        // Once any state has keyed a part, the animator keeps writing it (the rest value where
+        // the playing states do not key it), so nothing is left half way after a fade.
+        bool drivesPosition = false;
+        bool drivesRotation = false;
+    };
+
+    int FindState(std::string_view name) const;
+    AnimatorStateInfo Info(const Playing& p) const;
+    Bone* FindBone(const std::string& name);
+    void ApplyPose();
+
+    std::vector<AnimState> _states;
+    std::string _defaultState;
+    Playing _current;
+    Playing _next;
+    float _fadeDuration = 0; // seconds
+    float _fadeTime = 0;
+    Pose _fadeFrom; // the blended pose when a cross-fade was interrupted by another
+    bool _fadeFromSnapshot = false;
+    std::vector<Bone> _bones;
+    AnimatorUpdateMode _updateMode;
+    float _speed = 1;
+    bool _registered = false;
+};
+
+// Advances every live animator once per frame, after the per-frame steps, on its own clock.
+// Added to the engine by the first animator that wakes.
+class AnimationSystem : public EngineSystem {
+public:
+    static AnimationSystem& Install(Engine& engine);
+    void Register(Animator& animator);
+    void Unregister(Animator& animator);
+    void AfterFrameSteps() override;
+
+private:
+    std::vector<Ref<Animator>> _animators;
+};

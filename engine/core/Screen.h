@@ -1,0 +1,15 @@
+// The size of the screen in pixels: the window, the phone's display or, headless, a settable
+// 540 x 960 portrait screen. Screen pixels start at the bottom-left corner, y up, for touches
+// and camera projections alike.
+#pragma once
+
+class Screen {
+public:
+    static int Width();
+    static int Height();
+    // Sizes below one pixel are clamped to one, so projections never divide by zero.
+    static void SetSize(int width, int height);
+
+    static constexpr int DEFAULT_WIDTH = 540;
+    static constexpr int DEFAULT_HEIGHT = 960;
+};

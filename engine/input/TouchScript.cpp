@@ -1,0 +1,110 @@
+#include "engine/input/TouchScript.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+
+std::string TouchScriptError::ToString() const {
+    return "line " + std::to_string(line) + ": " + message;
+}
+
+namespace {
+std::vector<std::string_view> SplitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+template <class T>
+bool ParseNumber(std::string_view word, T& out) {
+    const char* end = word.data() + word.size();
+    auto [ptr, ec] = std::from_chars(word.data(), end, out);
+    return ec == std::errc{} && ptr == end;
+}
+
+bool ParseAction(std::string_view word, TouchAction& out) {
+    static constexpr std::pair<std::string_view, TouchAction> NAMES[] = {
+        {"down", TouchAction::Down},
+        {"move", TouchAction::Move},
+        {"up", TouchAction::Up},
+        {"cancel", TouchAction::Cancel},
+    };
+    for (auto [name, action] : NAMES)
+        if (word == name) {
+            out = action;
+            return true;
+        }
+    return false;
+}
+} // namespace
+
+TouchScriptResult ParseTouchScript(std::string_view text, TouchScriptLimits limits) {
+    TouchScriptResult result;
+    auto fail = [&](int line, std::string message) {
+        result.events.clear();
+        result.error = TouchScriptError{line, std::move(message)};
+        return result;
+    };
+
+    std::map<int, bool> fingerDown;
+    uint64_t lastFrame = 0;
+    int lineNumber = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t eol = text.find('\n', pos);
+        if (eol == std::string_view::npos) eol = text.size();
+        std::string_view line = text.substr(pos, eol - pos);
+        pos = eol + 1;
+        ++lineNumber;
+        if (size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
+        auto words = SplitWords(line);
+        if (words.empty()) continue;
+        if (words.size() != 4 && words.size() != 5)
+            return fail(lineNumber,
+                        "expected <frame> <down|move|up|cancel> <x> <y> [finger], got " +
+                            std::to_string(words.size()) + " fields");
+
+        TouchEvent e;
+        if (!ParseNumber(words[0], e.frame))
+            return fail(lineNumber,
+                        "frame '" + std::string(words[0]) + "' is not a whole number of 0 or more");
+        if (!ParseAction(words[1], e.action))
+            return fail(lineNumber, "unknown action '" + std::string(words[1]) +
+                                        "' (down, move, up or cancel)");
+        if (!ParseNumber(words[2], e.x) || !std::isfinite(e.x))
+            return fail(lineNumber, "x '" + std::string(words[2]) + "' is not a number");
+        if (!ParseNumber(words[3], e.y) || !std::isfinite(e.y))
+            return fail(lineNumber, "y '" + std::string(words[3]) + "' is not a number");
+        if (words.size() == 5 && (!ParseNumber(words[4], e.fingerId) || e.fingerId < 0))
+            return fail(lineNumber, "finger '" + std::string(words[4]) +
+                                        "' is not a whole number of 0 or more");
+
+        if (limits.screenWidth > 0 && limits.screenHeight > 0 &&
+            (e.x < 0 || e.y < 0 || e.x >= static_cast<float>(limits.screenWidth) ||
+             e.y >= static_cast<float>(limits.screenHeight)))
+            return fail(lineNumber, "point (" + std::string(words[2]) + ", " +
+                                        std::string(words[3]) + ") is off the " +
+                                        std::to_string(limits.screenWidth) + " x " +
+                                        std::to_string(limits.screenHeight) + " screen");
+        if (e.frame < lastFrame)
+            return fail(lineNumber, "frame " + std::to_string(e.frame) + " comes after frame " +
+                                        std::to_string(lastFrame));
+        lastFrame = e.frame;
+
+        bool& down = fingerDown[e.fingerId];
+        if (e.action == TouchAction::Down && down)
+            return fail(lineNumber, "finger " + std::to_string(e.fingerId) + " is already down");
+        if (e.action != TouchAction::Down && !down)
+            return fail(lineNumber, "finger " + std::to_string(e.fingerId) + " is not down");
+        if (e.action != TouchAction::Move) down = e.action == TouchAction::Down;
+        result.events.push_back(e);
+    }
+    return result;
+}

@@ -1,0 +1,43 @@
+// The text format of scripted touches, one event a line: `<frame> <down|move|up|cancel> <x> <y>
+// [finger]`, the frame counted from the script's start, x and y in screen pixels, the finger id
+// 0 unless given. `#` starts a comment; blank lines are allowed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class TouchAction { Down, Move, Up, Cancel };
+
+struct TouchEvent {
+    uint64_t frame = 0;
+    TouchAction action = TouchAction::Down;
+    float x = 0;
+    float y = 0;
+    int fingerId = 0;
+};
+
+struct TouchScriptError {
+    int line = 0; // 1-based
+    std::string message{};
+    // "line N: message", as the command line reports it.
+    std::string ToString() const;
+};
+
+struct [[nodiscard]] TouchScriptResult {
+    std::vector<TouchEvent> events{};
+    std::optional<TouchScriptError> error{};
+    bool Ok() const { return !error.has_value(); }
+};
+
+struct TouchScriptLimits {
+    // Positions must lie on a screen this large (pixels); zero skips the check.
+    int screenWidth = 0;
+    int screenHeight = 0;
+};
+
+// Checks as well as parses: frames never go back, a finger goes down before it moves or lifts and
+// lifts before it goes down again. The first bad line is the error; no events are returned then.
+TouchScriptResult ParseTouchScript(std::string_view text, TouchScriptLimits limits = {});

@@ -1,0 +1,61 @@
+#include "engine/input/TouchScript.h"
+
+#include <gtest/gtest.h>
+
+TEST(TouchScript, ParsesEventsCommentsAndBlankLines) {
+    auto result = ParseTouchScript("# a tap and a drag\n"
+                                   "\n"
+                                   "0 down 100 200\n"
+                                   "  3 move 120.5 200   # to the right\n"
+                                   "3 down 10 10 1\n"
+                                   "9 up 120.5 200\r\n"
+                                   "9 cancel 10 10 1");
+    ASSERT_TRUE(result.Ok()) << result.error->ToString();
+    ASSERT_EQ(result.events.size(), 5u);
+    EXPECT_EQ(result.events[1].frame, 3u);
+    EXPECT_EQ(result.events[1].action, TouchAction::Move);
+    EXPECT_FLOAT_EQ(result.events[1].x, 120.5f);
+    EXPECT_EQ(result.events[2].fingerId, 1);
+    EXPECT_EQ(result.events[3].action, TouchAction::Up);
+    EXPECT_EQ(result.events[4].action, TouchAction::Cancel);
+}
+
+TEST(TouchScript, MalformedLinesNameTheirLine) {
+    struct Case {
+        const char* text;
+        int line;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"0 down 1 2\n1 hop 1 2", 2, "unknown action"},
+        {"\n\n0 down 1", 3, "fields"},
+        {"x down 1 2", 1, "frame"},
+        {"-1 down 1 2", 1, "frame"},
+        {"0 down 1 nan", 1, "y"},
+        {"0 down 1e 2", 1, "x"},
+        {"0 down 1 2 -1", 1, "finger"},
+        {"0 down 1 2 3 4", 1, "fields"},
+        {"5 down 1 2\n4 up 1 2", 2, "comes after"},
+        {"0 move 1 2", 1, "not down"},
+        {"0 down 1 2\n1 down 1 2", 2, "already down"},
+        {"0 down 1 2\n1 up 1 2\n2 up 1 2", 3, "not down"},
+    };
+    for (const Case& c : cases) {
+        auto result = ParseTouchScript(c.text);
+        ASSERT_FALSE(result.Ok()) << c.text;
+        EXPECT_EQ(result.error->line, c.line) << c.text;
+        EXPECT_NE(result.error->message.find(c.mentions), std::string::npos)
+            << c.text << " -> " << result.error->message;
+        EXPECT_TRUE(result.events.empty());
+        EXPECT_EQ(result.error->ToString().rfind("line " + std::to_string(c.line) + ": ", 0), 0u);
+    }
+}
+
+TEST(TouchScript, PointsMustLieOnTheScreenWhenLimitsAreGiven) {
+    TouchScriptLimits screen{.screenWidth = 540, .screenHeight = 960};
+    EXPECT_TRUE(ParseTouchScript("0 down 0 0\n1 move 539.5 959", screen).Ok());
+    auto off = ParseTouchScript("0 down 0 0\n1 move 540 100", screen);
+    ASSERT_FALSE(off.Ok());
+    EXPECT_EQ(off.error->line, 2);
+    EXPECT_TRUE(ParseTouchScript("0 down -5 2000").Ok()) << "no limits, no check";
+}
