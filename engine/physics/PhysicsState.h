@@ -1,0 +1,90 @@
+// Bullet-side state of bodies and colliders. Private to engine/physics: only its .cpp files
+// include this (and through it, Bullet).
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class Collider;
+class Rigidbody;
+class Transform;
+struct BodyState;
+struct ColliderState;
+
+// What a Bullet collision object stands for; its user pointer points at one of these.
+struct ObjectTag {
+    BodyState* body = nullptr;         // the body it is, or the body a trigger follows
+    ColliderState* collider = nullptr; // set for a collider's own object (static or trigger)
+    uint32_t layerBits = 0;            // layers of the solid colliders it carries
+    uint32_t collideBits = 0;          // layers those colliders touch
+    bool trigger = false;
+    bool dynamic = false; // a non-kinematic body (or a trigger following one)
+};
+
+// Holds a kinematic body's target pose so that Bullet derives its velocity from the motion.
+struct KinematicMotion final : btMotionState {
+    btTransform pose = btTransform::getIdentity();
+    void getWorldTransform(btTransform& out) const override { out = pose; }
+    void setWorldTransform(const btTransform&) override {}
+};
+
+struct ColliderState {
+    Collider* collider = nullptr;
+    uint64_t sequence = 0; // registration order: the order of contact notices
+    std::unique_ptr<btCollisionShape> shape;
+    Vec3 shapeScale; // the lossy scale the shape was built for
+    bool shapeDirty = true;
+
+    BodyState* owner = nullptr; // resolved body, null when static
+    int childIndex = -1;        // index in the owner's compound (or 0 for its direct shape)
+    uint32_t pathVersion = 0;   // transform versions between this collider and its owner
+
+    // Own collision object: static colliders and triggers.
+    std::unique_ptr<btCollisionObject> object;
+    ObjectTag tag;
+    bool objectInWorld = false;
+
+    // Last known scene state, to notice changes between steps.
+    bool live = false; // active and not being destroyed
+    bool trigger = false;
+    int layer = 0;
+    const Transform* lastParent = nullptr;
+    uint32_t seenVersion = ~0u;
+    Vec3 lastPosition;
+    Quat lastRotation;
+};
+
+struct BodyState {
+    Rigidbody* body = nullptr;
+    uint64_t sequence = 0;
+    std::unique_ptr<btRigidBody> rigid;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCollisionShape> empty;
+    std::unique_ptr<KinematicMotion> motion;
+    ObjectTag tag;
+    std::vector<ColliderState*> colliders; // all owned, registration order
+    std::vector<ColliderState*> solids;    // child index -> collider
+    Vec3 centerOfMass;                     // in the object's axes, world units
+    Vec3 shapeScale;
+    bool shapeDirty = true;
+    bool inWorld = false;
+    bool live = false;
+    uint32_t seenVersion = ~0u;
+    Vec3 lastPosition;
+    Quat lastRotation;
+    const Transform* lastParent = nullptr;
+    int depth = 0; // bodies above it in the hierarchy, for the write-back order
+
+    // Velocity changes asked for by Force/Acceleration modes, spread over the next step.
+    Vec3 pendingForce, pendingAcceleration, pendingTorque, pendingAngularAcceleration;
+};
+
+inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }

@@ -1,0 +1,47 @@
+// The physics world: an engine system that steps Bullet by the engine's fixed step (in scaled
+// time), keeps bodies and transforms in step and delivers contact notices after each step, in
+// a fixed order. Single-threaded; the same inputs give bit-identical results.
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+
+#include <memory>
+
+class Rigidbody;
+class Collider;
+
+class PhysicsWorld final : public EngineSystem {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    // The engine's world, added on first use (bodies and colliders call this when they wake).
+    static PhysicsWorld& Ensure(Engine& engine);
+
+    // World units/second², (0, -9.81, 0) unless set.
+    Vec3 Gravity() const;
+    void SetGravity(Vec3 gravity);
+
+    // One simulation step of `dt` seconds: push transforms, step, write poses back, deliver
+    // collision-enter and trigger-enter notices.
+    void FixedStep(float dt) override;
+
+private:
+    friend class Rigidbody;
+    friend class Collider;
+    struct Impl;
+
+    void Register(Rigidbody& body);
+    void Unregister(Rigidbody& body);
+    void Register(Collider& collider);
+    void Unregister(Collider& collider);
+    // Ownership of colliders changed (a body or collider came or went): resolve before use.
+    void MarkTopologyDirty();
+    void MarkShapeDirty(Rigidbody* body);
+    void MarkColliderDirty(Collider& collider);
+    // Brings ownership and shapes up to date now (outside Bullet's own callbacks).
+    void Flush();
+
+    std::unique_ptr<Impl> _impl;
+};

@@ -1,0 +1,147 @@
+#include "tests/support/PhysicsTest.h"
+
+#include "engine/physics/PhysicsWorld.h"
+
+namespace {
+using BodiesTest = PhysicsTest;
+
+RigidbodyDef Dynamic(bool gravity = true) { return {.useGravity = gravity}; }
+} // namespace
+
+TEST_F(BodiesTest, GravitySwitchDecidesWhetherABodyFalls) {
+    RigidbodyDef on = Dynamic(true), off = Dynamic(false);
+    SceneObject& falling = SpawnBox("Falling", {0, 10, 0}, {}, &on);
+    SceneObject& floating = SpawnBox("Floating", {5, 10, 0}, {}, &off);
+    Step(50); // one second
+    EXPECT_NEAR(falling.GetTransform().Position().y, 10 - 9.81f / 2, 0.15f);
+    EXPECT_EQ(floating.GetTransform().Position().y, 10);
+
+    floating.GetComponent<Rigidbody>()->SetUseGravity(true);
+    Step(10);
+    EXPECT_LT(floating.GetTransform().Position().y, 10);
+}
+
+TEST_F(BodiesTest, KinematicBodyNeitherFallsNorIsPushedButPushes) {
+    SpawnGround();
+    RigidbodyDef kinematic{.isKinematic = true};
+    RigidbodyDef dynamic = Dynamic(false);
+    SceneObject& wall = SpawnBox("Wall", {0, 2, 0}, {}, &kinematic);
+    SceneObject& ball = SpawnBox("Ball", {-3, 2, 0}, {}, &dynamic);
+    ball.GetComponent<Rigidbody>()->SetVelocity({10, 0, 0});
+    Step(30);
+    EXPECT_EQ(wall.GetTransform().Position(), (Vec3{0, 2, 0}));
+    EXPECT_LT(ball.GetTransform().Position().x, -0.9f); // stopped by the wall
+
+    // Moving the kinematic body's transform moves the body, which shoves the dynamic one.
+    for (int i = 0; i < 20; ++i) {
+        wall.GetTransform().SetPosition({-0.1f * i, 2, 0});
+        Step();
+    }
+    EXPECT_LT(ball.GetTransform().Position().x, -2.5f);
+}
+
+TEST_F(BodiesTest, KinematicBodyFollowsAParentThatTurns) {
+    SceneObject& hand = Spawn("Hand");
+    RigidbodyDef kinematic{.isKinematic = true};
+    SceneObject& weapon = SpawnBox("Weapon", {2, 0, 0}, {}, &kinematic, &hand.GetTransform());
+    RigidbodyDef still = Dynamic(false);
+    SceneObject& target = SpawnBox("Target", {0, 0, 2.2f}, {}, &still);
+    for (int i = 1; i <= 45; ++i) {
+        hand.GetTransform().SetEulerAngles({0, -2.0f * i, 0}); // swings the weapon round to +z
+        Step();
+    }
+    EXPECT_GT(target.GetTransform().Position().z, 2.4f); // hit by the swinging weapon
+
+    // Let go: the body starts at rest wherever the hand left it and is simulated from then on.
+    Rigidbody& body = *weapon.GetComponent<Rigidbody>();
+    Vec3 released = weapon.GetTransform().Position();
+    body.SetKinematic(false);
+    weapon.GetTransform().SetParent(nullptr);
+    EXPECT_EQ(body.Velocity(), Vec3{});
+    body.SetVelocity({0, 0, 1});
+    Step();
+    EXPECT_NEAR(weapon.GetTransform().Position().z, released.z + 0.02f, 1e-3f);
+    EXPECT_LT(weapon.GetTransform().Position().y, released.y);
+}
+
+TEST_F(BodiesTest, DirectWritesAndReparentingAreHonoured) {
+    RigidbodyDef def = Dynamic(false);
+    SceneObject& box = SpawnBox("Box", {0, 0, 0}, {}, &def);
+    Rigidbody& body = *box.GetComponent<Rigidbody>();
+    body.SetVelocity({0, 0, 5});
+    Step();
+    // A pull towards x = 0 written straight to the transform: kept, and the velocity too.
+    box.GetTransform().SetPosition({3, 0, box.GetTransform().Position().z});
+    Step();
+    EXPECT_NEAR(box.GetTransform().Position().x, 3, 1e-5f);
+    EXPECT_NEAR(box.GetTransform().Position().z, 0.2f, 1e-4f);
+    EXPECT_EQ(body.Velocity(), (Vec3{0, 0, 5}));
+
+    SceneObject& parent = Spawn("Parent");
+    parent.GetTransform().SetPosition({1, 2, 3});
+    parent.GetTransform().SetEulerAngles({0, 90, 0});
+    Vec3 before = box.GetTransform().Position();
+    box.GetTransform().SetParent(&parent.GetTransform());
+    EXPECT_NEAR(Distance(box.GetTransform().Position(), before), 0, 1e-5f);
+    Step();
+    EXPECT_NEAR(Distance(box.GetTransform().Position(), before + Vec3{0, 0, 0.1f}), 0, 1e-4f);
+}
+
+TEST_F(BodiesTest, CollidersJoinTheNearestBodyAbove) {
+    RigidbodyDef def = Dynamic(false);
+    SceneObject& root = SpawnBox("Root", {0, 5, 0}, {}, &def);
+    Rigidbody& body = *root.GetComponent<Rigidbody>();
+    SceneObject& part = SpawnBox("Part", {1, 5, 0}, {}, nullptr, &root.GetTransform());
+    BoxCollider& partCollider = *part.GetComponent<BoxCollider>();
+    EXPECT_EQ(partCollider.AttachedRigidbody(), &body);
+    // Two unit boxes side by side: the centre of mass sits between them.
+    EXPECT_NEAR(Distance(body.WorldCenterOfMass(), {0.5f, 5, 0}), 0, 1e-5f);
+
+    // A body added to the part at run time takes its collider over.
+    Rigidbody& own = part.AddComponent<Rigidbody>(RigidbodyDef{.useGravity = false});
+    EXPECT_EQ(partCollider.AttachedRigidbody(), &own);
+    EXPECT_NEAR(Distance(body.WorldCenterOfMass(), {0, 5, 0}), 0, 1e-5f);
+    own.SetVelocity({0, 0, 1});
+    Step(5);
+    EXPECT_NEAR(part.GetTransform().Position().z, 0.1f, 1e-4f);
+    EXPECT_EQ(root.GetTransform().Position().z, 0);
+
+    // Without any body above, a collider is static.
+    scene().Destroy(own);
+    scene().Destroy(body);
+    Step();
+    EXPECT_EQ(partCollider.AttachedRigidbody(), nullptr);
+    EXPECT_EQ(root.GetComponent<BoxCollider>()->AttachedRigidbody(), nullptr);
+}
+
+TEST_F(BodiesTest, InactiveCollidersLeaveTheWorldAndComeBack) {
+    SceneObject& ground = SpawnGround();
+    RigidbodyDef def;
+    SceneObject& box = SpawnBox("Box", {0, 0.5f, 0}, {}, &def);
+    Step(20);
+    EXPECT_NEAR(box.GetTransform().Position().y, 0.5f, 0.02f);
+
+    ground.SetActive(false);
+    Step(20);
+    float fallen = box.GetTransform().Position().y;
+    EXPECT_LT(fallen, 0);
+
+    ground.GetTransform().SetPosition({0, fallen - 1.0f, 0});
+    ground.SetActive(true);
+    Step(30);
+    EXPECT_NEAR(box.GetTransform().Position().y, fallen, 0.05f); // landed on it again
+
+    scene().Destroy(ground);
+    Step(20);
+    EXPECT_LT(box.GetTransform().Position().y, fallen - 0.5f);
+}
+
+TEST_F(BodiesTest, PhysicsStepsInScaledTime) {
+    RigidbodyDef def;
+    SceneObject& box = SpawnBox("Box", {0, 0, 0}, {}, &def);
+    Rigidbody& body = *box.GetComponent<Rigidbody>();
+    Time::SetTimeScale(0.1f);
+    Time::SetFixedStep(0.002f); // the step scaled with the game: the same real-time rate
+    Step(50);                   // one real second, a tenth of a second of game time
+    EXPECT_NEAR(body.Velocity().y, -0.981f, 0.02f);
+}
