@@ -1,23 +1,56 @@
 #include "app/App.h"
 
 #include "app/DataPaths.h"
+#include "app/Session.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/input/ScriptedTouchSource.h"
+#include "engine/input/TouchScript.h"
 #include "engine/prefs/SqlitePrefsStore.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iostream>
 #include <memory>
+#include <sstream>
 
 namespace {
 volatile std::sig_atomic_t gStopSignal = 0;
 void OnStopSignal(int signal) { gStopSignal = signal; }
 
-int Fail(const std::string& message) {
+// A play that runs this long (ten minutes of frames) is stuck, not slow.
+constexpr int64_t MAX_PLAY_FRAMES = 60 * 600;
+// After a script's last touch, a play it started gets this long to finish.
+constexpr int64_t SCRIPT_TAIL_FRAMES = 60 * 60;
+
+int Fail(const std::string& message, int code = 1) {
     std::fprintf(stderr, "sawfling: %s\n", message.c_str());
-    return 1;
+    return code;
+}
+
+// The whole script is read and checked before anything runs; the first bad line is the error.
+struct ScriptLoad {
+    std::vector<TouchEvent> events;
+    std::string error;
+};
+ScriptLoad LoadScript(const Options& options) {
+    std::ifstream in(options.script, std::ios::binary);
+    if (!in) return {{}, options.script + ": " + std::strerror(errno)};
+    std::stringstream text;
+    text << in.rdbuf();
+    TouchScriptResult parsed = ParseTouchScript(
+        text.str(), {.screenWidth = options.screenWidth, .screenHeight = options.screenHeight});
+    if (!parsed.Ok()) return {{}, options.script + ": " + parsed.error->ToString()};
+    return {std::move(parsed.events), {}};
+}
+
+bool PlayInProgress(const PlayReport& report) {
+    return report.CurrentPhase() == PlayReport::Phase::Spinning ||
+           report.CurrentPhase() == PlayReport::Phase::Thrown;
 }
 
 // Sinks stay installed for the whole run and come off at its end, whatever path it takes.
@@ -34,6 +67,12 @@ struct LogOutputs {
 } // namespace
 
 int RunApp(const Options& options) {
+    ScriptLoad script;
+    if (!options.script.empty()) {
+        script = LoadScript(options);
+        if (!script.error.empty()) return Fail(script.error, 2);
+    }
+
     LogOutputs outputs;
     outputs.Add(std::make_shared<StreamLogSink>(stderr));
     if (!options.logFile.empty()) {
@@ -63,14 +102,42 @@ int RunApp(const Options& options) {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
+    Screen::SetSize(options.screenWidth, options.screenHeight);
     Engine engine(EngineConfig{.frameDelta = 1.0 / 60.0, .realClock = false});
+    PlaySession session(engine, std::cout);
+    const bool reporting = options.autoplay || !options.script.empty();
+    if (options.autoplay) session.UseBot(options.seed);
+    if (!options.script.empty()) session.Finger().SetScript(std::move(script.events));
+
     int64_t frame = 0;
+    int64_t playStart = 0;
+    int64_t scriptDoneAt = -1;
+    int played = 0;
+    int code = 0;
     while (!engine.QuitRequested() && gStopSignal == 0) {
         if (options.frames && frame >= *options.frames) break;
-        engine.RunFrame();
+        if (options.autoplay && session.PlaysDone() >= *options.autoplay) break;
+        if (!options.script.empty() && !options.frames) {
+            // Without a frame count, a script runs to its end and the play it started.
+            if (scriptDoneAt < 0 && session.Finger().ScriptDone()) scriptDoneAt = frame;
+            if (scriptDoneAt >= 0 &&
+                (!PlayInProgress(session.Report()) || frame - scriptDoneAt >= SCRIPT_TAIL_FRAMES))
+                break;
+        }
+        session.RunFrame();
         ++frame;
+        if (session.PlaysDone() != played) {
+            played = session.PlaysDone();
+            playStart = frame;
+        }
+        if (options.autoplay && frame - playStart > MAX_PLAY_FRAMES) {
+            code = Fail("play " + std::to_string(played + 1) + " did not end within " +
+                        std::to_string(MAX_PLAY_FRAMES) + " frames");
+            break;
+        }
     }
+    if (reporting && code == 0) session.Report().WriteSummary();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    return 0;
+    return code;
 }

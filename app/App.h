@@ -4,5 +4,6 @@
 
 #include "app/Options.h"
 
-// 0 on a clean exit; 1 when start-up fails (the reason is printed as one line on stderr).
+// 0 on a clean exit; 1 when start-up fails or a play never ends, 2 for a bad touch script (the
+// reason is printed as one line on stderr).
 int RunApp(const Options& options);

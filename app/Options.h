@@ -10,6 +10,11 @@ struct Options {
     std::optional<int64_t> frames; // stop after this many frames
     std::string dataDir;           // empty: the XDG data home
     std::string logFile;
+    std::optional<int> autoplay; // whole plays for the bot
+    uint64_t seed = 1;           // the bot's choices; the same seed plays the same game
+    std::string script;          // a touch script to play instead of the bot
+    int screenWidth = 540;       // headless screen, pixels
+    int screenHeight = 960;
 };
 
 struct ParseResult {

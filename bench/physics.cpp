@@ -39,6 +39,7 @@ void BareBullet(benchmark::State& state) {
         btSequentialImpulseConstraintSolver solver;
         btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
         world.setGravity({0, -9.81f, 0});
+        world.getSolverInfo().m_numIterations = 20; // as the engine's world is set up
         btBoxShape groundShape({50, 0.5f, 50});
         btCollisionObject ground;
         ground.setCollisionShape(&groundShape);

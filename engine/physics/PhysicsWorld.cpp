@@ -172,6 +172,9 @@ struct PhysicsWorld::Impl {
     Impl() {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(ToBt(gravity));
+        // Twice Bullet's default: with ten, a body pressed onto the ground by velocity changes
+        // between steps (the weapon's own gravity) creeps forward by a hair every step for ever.
+        world.getSolverInfo().m_numIterations = 20;
         gCompoundChildShapePairCallback = &ShapesMayTouch;
         gCompoundCompoundChildShapePairCallback = &ShapesMayTouch;
     }

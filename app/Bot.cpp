@@ -1,0 +1,136 @@
+#include "app/Bot.h"
+
+#include "engine/core/Math.h"
+#include "engine/core/Screen.h"
+#include "engine/input/ScriptedTouchSource.h"
+
+#include <cmath>
+
+namespace {
+// Drag events needed for a full-speed throw at the default spin-up count, and the release
+// threshold of the play wiring: a touch of at most this many events lets nothing go.
+constexpr int FULL_SPEED_EVENTS = 200;
+constexpr int RELEASE_EVENTS = 15;
+// The slow motion after the throw lasts a real second; boosting in it is wasted on the camera.
+constexpr int SLOW_MOTION_FRAMES = 60;
+} // namespace
+
+Bot::Bot(ScriptedTouchSource& finger, uint64_t seed, BotStyle style)
+    : _finger(&finger), _state(seed), _style(style) {}
+
+// splitmix64: a tiny, well-mixed generator whose sequence is the same on every platform.
+uint64_t Bot::Next() {
+    uint64_t z = (_state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+int Bot::Between(int lo, int hi) {
+    return lo + static_cast<int>(Next() % static_cast<uint64_t>(hi - lo + 1));
+}
+
+void Bot::PlanSpin() {
+    _spin.clear();
+    // Counted events of a touch are its start plus one per frame of movement.
+    int target;
+    if (_style == BotStyle::FullSpeed) {
+        target = FULL_SPEED_EVENTS + Between(5, 20);
+    } else {
+        const int roll = Between(0, 99);
+        if (roll < 45)
+            target = FULL_SPEED_EVENTS + Between(0, 30);
+        else if (roll < 85)
+            target = Between(60, FULL_SPEED_EVENTS - 1);
+        else
+            target = Between(RELEASE_EVENTS + 1, 59);
+        if (Between(0, 99) < 20) {
+            // A first touch let go too early: the thrower keeps spinning and waits for more.
+            const int shortEvents = Between(4, RELEASE_EVENTS);
+            _spin.push_back({.waitBefore = Between(10, 40), .moves = shortEvents - 1});
+            target = std::max(target - shortEvents, RELEASE_EVENTS + 1);
+        }
+    }
+    _spin.push_back(
+        {.waitBefore = _spin.empty() ? Between(10, 40) : Between(5, 30), .moves = target - 1});
+}
+
+void Bot::PlanBoosts() {
+    _boosts.clear();
+    const int presses = _style == BotStyle::FullSpeed ? 3 : Between(1, 5);
+    for (int i = 0; i < presses; ++i) {
+        const int wait = i == 0 ? SLOW_MOTION_FRAMES + Between(10, 70) : Between(15, 60);
+        _boosts.push_back({.waitBefore = wait, .holds = Between(20, 80)});
+    }
+}
+
+void Bot::MoveFinger() {
+    _angle += 0.35f;
+    const float r = 0.12f * static_cast<float>(Screen::Width());
+    _finger->MoveTo(_cx + r * std::cos(_angle), _cy + r * std::sin(_angle));
+}
+
+bool Bot::StepPresses(std::vector<Press>& presses) {
+    if (_press >= presses.size()) return true;
+    Press& p = presses[_press];
+    if (!_down) {
+        if (_countdown-- > 0) return false;
+        const float w = static_cast<float>(Screen::Width());
+        const float h = static_cast<float>(Screen::Height());
+        _cx = w * (0.35f + 0.3f * static_cast<float>(Between(0, 100)) / 100.0f);
+        _cy = h * (0.3f + 0.3f * static_cast<float>(Between(0, 100)) / 100.0f);
+        _angle = 0;
+        _finger->Press(_cx + 0.12f * w, _cy);
+        _down = true;
+        return false;
+    }
+    if (p.moves > 0) {
+        --p.moves;
+        MoveFinger();
+        return false;
+    }
+    if (p.holds > 0) {
+        --p.holds; // held still: stationary frames count no drag events
+        return false;
+    }
+    _finger->Release();
+    _down = false;
+    if (++_press < presses.size()) _countdown = presses[_press].waitBefore;
+    return _press >= presses.size();
+}
+
+void Bot::BeforeFrame(const PlayReport& report) {
+    const int play = static_cast<int>(report.Records().size()) + 1;
+    if (play != _play && report.CurrentPhase() == PlayReport::Phase::Waiting) {
+        _play = play;
+        _phase = State::Planning;
+    }
+    switch (_phase) {
+    case State::Planning:
+        PlanSpin();
+        _press = 0;
+        _countdown = _spin.front().waitBefore;
+        _phase = State::Spin;
+        [[fallthrough]];
+    case State::Spin:
+        if (StepPresses(_spin)) _phase = State::AwaitThrow;
+        break;
+    case State::AwaitThrow:
+        if (report.CurrentPhase() == PlayReport::Phase::Thrown) {
+            PlanBoosts();
+            _press = 0;
+            _countdown = _boosts.front().waitBefore;
+            _phase = State::Flight;
+        }
+        break;
+    case State::Flight:
+        if (report.CurrentPhase() == PlayReport::Phase::Ended || StepPresses(_boosts))
+            _phase = State::Done;
+        break;
+    case State::Done: break;
+    }
+    if (report.CurrentPhase() == PlayReport::Phase::Ended && _down) {
+        _finger->Release();
+        _down = false;
+    }
+}

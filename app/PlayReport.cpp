@@ -1,0 +1,113 @@
+#include "app/PlayReport.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "game/gameflow/GameSequencer.h"
+#include "game/gameflow/Stage.h"
+#include "game/throw/DragManager.h"
+#include "game/throw/ThrowedObject.h"
+#include "game/throw/Thrower.h"
+#include "game/world/Obstruction.h"
+#include "game/world/ObstructionFirm.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+// Two decimals, as the distance label shows them; keeps the lines short and stable.
+double Round2(double v) { return std::round(v * 100.0) / 100.0; }
+
+int CountBroken(const Stage* stage) {
+    if (!stage) return 0;
+    const SceneObject& root = stage->GetObject();
+    int broken = 0;
+    for (Obstruction* o : root.GetComponentsInChildren<Obstruction>(true))
+        broken += o->IsCrashed() ? 1 : 0;
+    for (ObstructionFirm* o : root.GetComponentsInChildren<ObstructionFirm>(true))
+        broken += o->IsCrashed() ? 1 : 0;
+    return broken;
+}
+
+Json ToJson(const PlayRecord& r) {
+    return Json{{"play", r.play},
+                {"distance", Round2(r.distance)},
+                {"frames", r.frames},
+                {"obstructions_broken", r.obstructionsBroken},
+                {"launch_speed", Round2(r.launchSpeed)},
+                {"perfect", r.perfect},
+                {"cleared", r.cleared}};
+}
+} // namespace
+
+void PlayReport::Follow(GameSequencer& sequencer) {
+    GamePlayer* player = sequencer.GamePlayerInstance();
+    if (!player || _followed == player) return;
+    _followed = player;
+    _current = PlayRecord{.play = static_cast<int>(_records.size()) + 1};
+    SetPhase(Phase::Waiting);
+
+    Ref<GamePlayer> followed = player;
+    player->_dragManager->OnStartedDragging()
+        .First()
+        .Subscribe([this] {
+            _startFrame = Time::FrameCount();
+            SetPhase(Phase::Spinning);
+        })
+        .AddTo(*player);
+    // After the play's own handlers, so the weapon is already on its way.
+    player->_thrower->OnThrowedWeapon.push_back([this, followed](ThrowedObject& weapon) {
+        if (followed) OnThrow(*followed, weapon);
+    });
+    player->OnPlayEnded.push_back([this, followed](float distance, bool cleared) {
+        if (followed) OnEnd(*followed, distance, cleared);
+    });
+}
+
+void PlayReport::SetPhase(Phase phase) {
+    _phase = phase;
+    _phaseFrame = Time::FrameCount();
+}
+
+void PlayReport::OnThrow(GamePlayer& player, ThrowedObject& weapon) {
+    Thrower& thrower = *player._thrower;
+    _current.launchSpeed = weapon.Rb() ? weapon.Rb()->Velocity().Length() : 0;
+    _current.perfect = thrower.CurrentRotationSpeed() >= thrower.RotationLimitSpeed();
+    SetPhase(Phase::Thrown);
+}
+
+void PlayReport::OnEnd(GamePlayer& player, float distance, bool cleared) {
+    _current.distance = distance;
+    _current.cleared = cleared;
+    _current.frames = Time::FrameCount() - _startFrame;
+    _current.obstructionsBroken = CountBroken(player.GetStage());
+    _records.push_back(_current);
+    *_out << ToJson(_current).dump() << '\n' << std::flush;
+    SetPhase(Phase::Ended);
+}
+
+void PlayReport::WriteSummary() const {
+    double total = 0, best = 0;
+    int broken = 0, perfect = 0, cleared = 0;
+    uint64_t frames = 0;
+    for (const PlayRecord& r : _records) {
+        total += r.distance;
+        best = std::max(best, static_cast<double>(r.distance));
+        broken += r.obstructionsBroken;
+        perfect += r.perfect ? 1 : 0;
+        cleared += r.cleared ? 1 : 0;
+        frames += r.frames;
+    }
+    const size_t n = _records.size();
+    Json summary{{"plays", n},
+                 {"best_distance", Round2(best)},
+                 {"mean_distance", n ? Round2(total / static_cast<double>(n)) : 0.0},
+                 {"obstructions_broken", broken},
+                 {"perfect", perfect},
+                 {"cleared", cleared},
+                 {"frames", frames}};
+    *_out << Json{{"summary", summary}}.dump() << '\n' << std::flush;
+}

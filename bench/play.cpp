@@ -1,0 +1,95 @@
+// A whole play of the standard stage, headless, as the bot plays it at full speed: spin-up to
+// the limit, the release, boosts in flight and the obstructions it breaks. Reports plays per
+// second of wall time, the worst frame (all frames; the flight's, where the breaks burst; and
+// those that set up the next play), and the game's own cost against the physics step's in the
+// same run.
+#include "app/Session.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <sstream>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Two systems either side of the physics world: the time between them is the physics step,
+// contact notices and the components' contact steps included.
+struct PhysicsTime {
+    Clock::time_point began;
+    double total = 0;
+};
+class PhysicsStepBegins : public EngineSystem {
+public:
+    explicit PhysicsStepBegins(PhysicsTime& time) : _time(&time) {}
+    void FixedStep(float) override { _time->began = Clock::now(); }
+
+private:
+    PhysicsTime* _time;
+};
+class PhysicsStepEnds : public EngineSystem {
+public:
+    explicit PhysicsStepEnds(PhysicsTime& time) : _time(&time) {}
+    void FixedStep(float) override { _time->total += Seconds(Clock::now() - _time->began); }
+
+private:
+    PhysicsTime* _time;
+};
+} // namespace
+
+static void BM_WholePlay(benchmark::State& state) {
+    Engine engine;
+    PhysicsTime physics;
+    engine.AddSystem<PhysicsStepBegins>(physics);
+    PhysicsWorld::Ensure(engine);
+    engine.AddSystem<PhysicsStepEnds>(physics);
+    std::ostringstream lines;
+    PlaySession session(engine, lines);
+    session.UseBot(1, BotStyle::FullSpeed);
+
+    double worst = 0, worstFlight = 0, worstSwitch = 0, total = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const int next = session.PlaysDone() + 1;
+        while (session.PlaysDone() < next) {
+            const PlayReport::Phase phase = session.Report().CurrentPhase();
+            const Clock::time_point began = Clock::now();
+            session.RunFrame();
+            const double took = Seconds(Clock::now() - began);
+            total += took;
+            ++frames;
+            worst = std::max(worst, took);
+            if (phase == PlayReport::Phase::Thrown) worstFlight = std::max(worstFlight, took);
+            // The frame after a play's end makes the next play (a fresh stage and copy), and the
+            // frames before its first touch wake and register them.
+            if (phase == PlayReport::Phase::Ended || phase == PlayReport::Phase::Waiting)
+                worstSwitch = std::max(worstSwitch, took);
+        }
+    }
+
+    const auto& records = session.Report().Records();
+    double distance = 0, broken = 0;
+    uint64_t longest = 0;
+    for (const PlayRecord& r : records) {
+        distance += r.distance;
+        broken += r.obstructionsBroken;
+        longest = std::max(longest, r.frames);
+    }
+    const double plays = static_cast<double>(records.size());
+    state.counters["plays_per_s"] = plays / total;
+    state.counters["frames_per_play"] = static_cast<double>(frames) / plays;
+    state.counters["mean_frame_us"] = 1e6 * total / static_cast<double>(frames);
+    state.counters["worst_frame_ms"] = 1e3 * worst;
+    state.counters["worst_flight_frame_ms"] = 1e3 * worstFlight;
+    state.counters["worst_setup_frame_ms"] = 1e3 * worstSwitch;
+    state.counters["longest_play_frames"] = static_cast<double>(longest);
+    state.counters["game_over_physics"] = (total - physics.total) / physics.total;
+    state.counters["metres_per_play"] = distance / plays;
+    state.counters["broken_per_play"] = broken / plays;
+}
+BENCHMARK(BM_WholePlay)->Unit(benchmark::kMillisecond)->Iterations(30);

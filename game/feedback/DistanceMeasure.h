@@ -1,0 +1,46 @@
+// Measures the thrown weapon's greatest horizontal distance from the start marker, shows it on
+// the distance label, and ends the flight once no new best has come for _endDelay seconds of
+// game time, handing the best distance to the play's callback. 4 world units make a metre.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
+
+#include <functional>
+
+class DistanceView;
+
+class DistanceMeasure : public Component {
+public:
+    inline static constexpr float METRES_PER_UNIT = 0.25f;
+
+    // Set by the scene.
+    Ref<SceneObject> _startPos;
+    Ref<DistanceView> _distanceView;
+    float _endDelay = 2; // seconds of game time without a new best
+
+    // Begins measuring `target`; `onEndMeasuring` gets the best distance once, at the end.
+    void StartMeasuring(SceneObject& target, std::function<void(float)> onEndMeasuring);
+    // Between plays: no target, no callback, distance 0, label hidden, no end pending.
+    void Clear();
+    // Metres from the start marker on the horizontal plane; height never counts.
+    float PositionToDistance(Vec3 position) const;
+
+    float Distance() const { return _distance; }
+    bool IsMeasuring() const { return _targetWeapon != nullptr; }
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    Routine EndMearusing(float delay);
+    void SetText();
+
+    Ref<SceneObject> _targetWeapon;
+    float _distance = 0;
+    RoutineHandle _sendingEndMeasuring;
+    std::function<void(float)> OnEndMeasuring;
+};

@@ -1,0 +1,434 @@
+#include "game/scenes/GameScene.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Scene.h"
+#include "engine/fx/ParticleEffect.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Layers.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/Text.h"
+#include "game/feedback/DistanceMeasure.h"
+#include "game/feedback/DistanceView.h"
+#include "game/feedback/HapticActiveManager.h"
+#include "game/feedback/TargetFollowCamera.h"
+#include "game/feedback/UIEffector.h"
+#include "game/gameflow/GamePlayer.h"
+#include "game/gameflow/GameSequencer.h"
+#include "game/gameflow/Stage.h"
+#include "game/gameflow/StageManager.h"
+#include "game/throw/Chainsaw.h"
+#include "game/throw/DragManager.h"
+#include "game/throw/ThrowedObectPart.h"
+#include "game/throw/Thrower.h"
+#include "game/throw/TimeScaler.h"
+#include "game/throw/Weapons.h"
+#include "game/world/Ground.h"
+#include "game/world/Obstruction.h"
+#include "game/world/ObstructionFirm.h"
+#include "game/world/OneshotAnimatedObject.h"
+#include "game/world/Spectator.h"
+
+#include <string>
+#include <vector>
+
+using namespace GameSceneLayout;
+
+namespace {
+
+// ---- Small builders -------------------------------------------------------------------------
+
+SceneObject& Child(SceneObject& parent, std::string name, Vec3 position,
+                   const Recipe& recipe = {}) {
+    SceneObject& o = parent.GetScene().Spawn(std::move(name), recipe, &parent.GetTransform());
+    o.GetTransform().SetLocalPosition(position);
+    return o;
+}
+
+// A one-shot burst that removes its object when its last particle is gone.
+ParticleEffectDef Burst(int count, float speed, float lifetime, uint32_t seed) {
+    return ParticleEffectDef{
+        .duration = lifetime,
+        .loop = false,
+        .playOnAwake = true,
+        .startLifetime = lifetime,
+        .startSpeed = speed,
+        .startSize = 0.3f,
+        .coneAngle = 70,
+        .gravityModifier = 0.3f,
+        .maxParticles = count,
+        .simulationSpace = ParticleSimulationSpace::World,
+        .stopAction = ParticleStopAction::Destroy,
+        .seed = seed,
+        .emission = {.rateOverTime = 0, .bursts = {{.time = 0, .count = count}}}};
+}
+
+// A looping stream that waits to be played.
+ParticleEffectDef Stream(float rate, float speed, float lifetime, int maxParticles, uint32_t seed) {
+    return ParticleEffectDef{.duration = 1,
+                             .loop = true,
+                             .playOnAwake = false,
+                             .startLifetime = lifetime,
+                             .startSpeed = speed,
+                             .startSize = 0.25f,
+                             .coneAngle = 20,
+                             .maxParticles = maxParticles,
+                             .simulationSpace = ParticleSimulationSpace::World,
+                             .seed = seed,
+                             .emission = {.rateOverTime = rate}};
+}
+
+// Templates that code copies as they are, like a shipped asset: active themselves, kept under
+// an inactive holder so that they never run, and so their copies run at once.
+Template Prefab(SceneObject& holder, std::string name, Recipe recipe) {
+    return holder.GetScene().MakeTemplate(std::move(name), std::move(recipe),
+                                          &holder.GetTransform(), true);
+}
+
+Template EffectTemplate(SceneObject& holder, std::string name, ParticleEffectDef def) {
+    return Prefab(holder, std::move(name),
+                  [def](SceneObject& o) { o.AddComponent<ParticleEffect>(def); });
+}
+
+// A pose that turns one bone by `degrees` about x over the state.
+AnimState SwingState(std::string name, std::string bone, float length, bool loop, float from,
+                     float to) {
+    BoneTrack track{.bone = std::move(bone),
+                    .rotations = {{.time = 0, .value = Quat::Euler({from, 0, 0})},
+                                  {.time = length, .value = Quat::Euler({to, 0, 0})}}};
+    return AnimState{.name = std::move(name), .length = length, .loop = loop, .tracks = {track}};
+}
+
+// ---- The chainsaw -----------------------------------------------------------------------------
+
+// The flight's feel. A full-speed level-1 throw leaves at (0, 2.4, 33) units/second and, unboosted,
+// lands some 18 m out; each boosted frame beats gravity, so holding the screen stretches the
+// flight. The air drag bounds how far any throw can go, whatever the fuel, so every flight
+// ends on the ground; the strong grounded gravity makes the landing slide short.
+constexpr Vec3 THROW_SPEED_RATE{0, 0.16f, 2.2f};
+constexpr float GRAVITY_IN_FLIGHT = -4.0f;
+constexpr float GRAVITY_ON_GROUND = -25.0f;
+constexpr Vec3 BOOST_PUSH{0, 0.1f, 0};
+constexpr float WEAPON_DRAG = 0.15f;
+
+struct ChainsawAssets {
+    Template toothSparks;
+    Template bodyKnock;
+};
+
+void BuildChainsaw(SceneObject& root, const ChainsawAssets& assets) {
+    const int weaponLayer = Layers::NameToLayer("Weapon");
+    root.SetLayer(weaponLayer);
+    // Kinematic in the hand; the thrower hands it to the simulation at the throw. Its gravity is
+    // the weapon's own.
+    root.AddComponent<Rigidbody>(RigidbodyDef{.mass = 1,
+                                              .useGravity = false,
+                                              .isKinematic = true,
+                                              .drag = WEAPON_DRAG,
+                                              .angularDrag = 0.5f});
+    Chainsaw& saw = root.AddComponent<Chainsaw>();
+    saw._gravityBeforeGroundCollision = GRAVITY_IN_FLIGHT;
+    saw._gravityAfterGroundCollision = GRAVITY_ON_GROUND;
+    saw._boostDirection = BOOST_PUSH;
+    saw._collisionEffPref = assets.toothSparks;
+    saw._collisionNormalEffPref = assets.bodyKnock;
+    saw._collisionEffRotation = {-90, 0, 0};
+
+    auto part = [&](std::string name, Vec3 at, Vec3 size, bool tooth) {
+        Child(root, std::move(name), at, [&](SceneObject& o) {
+            o.SetLayer(weaponLayer);
+            Collider& c = o.AddComponent<BoxCollider>(BoxColliderDef{.size = size});
+            saw._parts.push_back(o.AddComponent<ThrowedObectPart>());
+            if (tooth)
+                saw._teeth.push_back(c);
+            else
+                saw._normalCollisions.push_back(c);
+        });
+    };
+    part("Engine", {0, 0, 0}, {1.0f, 1.0f, 1.4f}, false);
+    part("Handle", {0, 0.75f, -0.2f}, {0.3f, 0.5f, 1.0f}, false);
+    part("Bar", {0, 0, 1.9f}, {0.2f, 0.45f, 2.4f}, false);
+    part("TeethTop", {0, 0.3f, 1.9f}, {0.25f, 0.15f, 2.4f}, true);
+    part("TeethBottom", {0, -0.3f, 1.9f}, {0.25f, 0.15f, 2.4f}, true);
+    part("TeethTip", {0, 0, 3.2f}, {0.25f, 0.6f, 0.2f}, true);
+
+    saw._trailEff = Child(root, "Trail", {0, 0, 2.0f}, [](SceneObject& o) {
+                        o.AddComponent<ParticleEffect>(Stream(40, 0.2f, 0.5f, 40, 11));
+                    }).GetComponent<ParticleEffect>();
+    SceneObject& lines = Child(root, "SpeedLines", {0, 0, 0}, [](SceneObject& o) {
+        ParticleEffectDef def = Stream(30, 8, 0.3f, 20, 12);
+        def.playOnAwake = true;
+        def.simulationSpace = ParticleSimulationSpace::Local;
+        o.AddComponent<ParticleEffect>(def);
+    });
+    saw._concentratedLineworkEff = lines.GetComponent<ParticleEffect>();
+    for (float x : {-0.35f, 0.35f}) {
+        SceneObject& flame = Child(root, "BoostFlame", {x, -0.5f, -0.7f}, [](SceneObject& o) {
+            o.AddComponent<ParticleEffect>(Stream(60, 3, 0.4f, 30, 13));
+        });
+        flame.GetTransform().SetLocalEulerAngles({90, 0, 0}); // blows downward
+        saw._boostEffs.push_back(flame.GetComponent<ParticleEffect>());
+    }
+}
+
+// ---- The game player: thrower and drag input ------------------------------------------------
+
+void BuildGamePlayer(SceneObject& root, Ref<DistanceMeasure> measure) {
+    GamePlayer& player = root.AddComponent<GamePlayer>();
+    player._distanceMeasuring = measure;
+    player._dragManager = root.AddComponent<DragManager>();
+
+    SceneObject& man = Child(root, "Thrower", {0, 0, 0});
+    Child(man, "Body", {0, 2.6f, 0});
+    Child(man, "Head", {0, 4.6f, 0});
+    SceneObject& arms = Child(man, "Arms", {0, 3.8f, 0});
+    SceneObject& hand = Child(arms, "Hand", {1.8f, -0.3f, 0.9f});
+    Child(man, "Tornado", {0, 0.5f, 0},
+          [](SceneObject& o) {
+              ParticleEffectDef def = Stream(1, 5, 0.6f, 200, 14);
+              def.playOnAwake = true;
+              def.coneAngle = 85;
+              o.AddComponent<ParticleEffect>(def);
+          })
+        .GetTransform()
+        .SetLocalEulerAngles({-90, 0, 0});
+
+    Animator& animator = man.AddComponent<Animator>(
+        AnimatorDef{.states = {SwingState("Idle", "Arms", 2.0f, true, 0, 0),
+                               SwingState("Hold", "Arms", 1.0f, true, -10, -10),
+                               SwingState("Swing", "Arms", 0.6f, false, -10, 40)},
+                    .defaultState = "Idle"});
+
+    Thrower& thrower = man.AddComponent<Thrower>();
+    thrower._weaponPositionTf = hand;
+    thrower._throwSpeedRate = THROW_SPEED_RATE;
+    thrower._manAnimator = animator;
+    thrower._tornadoEff = man.GetComponentInChildren<ParticleEffect>(true);
+    player._thrower = thrower;
+}
+
+// ---- The stage ------------------------------------------------------------------------------
+
+struct StageAssets {
+    Template burst;
+    Template sand;
+};
+
+// Pieces stand a little apart: when they turn solid together, touching neighbours would give
+// the physics engine a burst of contacts to resolve in one step.
+constexpr float PIECE_FIT = 0.9f;
+
+// A dynamic body at rest without gravity: the first piece carries it, and the break gives it
+// its mass and gravity.
+RigidbodyDef RestingPieceBody() { return RigidbodyDef{.mass = 1, .useGravity = false}; }
+
+// A brick wall: the root is its first brick and carries the body; the rest are children.
+void BuildWall(SceneObject& root, const StageAssets& assets, int columns, int rows, Vec3 brick) {
+    Obstruction& wall = root.AddComponent<Obstruction>();
+    wall._explosionEff = assets.burst;
+    const float left = -0.5f * brick.x * static_cast<float>(columns - 1);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const Vec3 at{left + brick.x * static_cast<float>(c),
+                          brick.y * (0.5f + static_cast<float>(r)), 0};
+            if (r == 0 && c == 0) {
+                root.AddComponent<BoxCollider>(
+                    BoxColliderDef{.center = at, .size = brick * PIECE_FIT});
+                root.AddComponent<Rigidbody>(RestingPieceBody());
+                continue;
+            }
+            Child(root, "Brick", at, [&](SceneObject& o) {
+                o.AddComponent<BoxCollider>(BoxColliderDef{.size = brick * PIECE_FIT});
+            });
+        }
+    }
+}
+
+// A crate or barrier: an intact model that detects the hit, and its pre-broken pieces.
+void BuildFirm(SceneObject& root, const StageAssets& assets, Vec3 size, int nx, int ny, int nz) {
+    ObstructionFirm& firm = root.AddComponent<ObstructionFirm>();
+    firm._explosionEff = assets.burst;
+    // The intact model's collider joins this body, so its notices reach the component here.
+    root.AddComponent<Rigidbody>(RestingPieceBody());
+    SceneObject& normal = Child(root, "Normal", {0, size.y * 0.5f, 0}, [&](SceneObject& o) {
+        o.AddComponent<BoxCollider>(BoxColliderDef{.size = size});
+    });
+    SceneObject& crashed = Child(root, "Crashed", {0, 0, 0});
+    const Vec3 piece{size.x / static_cast<float>(nx), size.y / static_cast<float>(ny),
+                     size.z / static_cast<float>(nz)};
+    bool first = true;
+    for (int y = 0; y < ny; ++y)
+        for (int z = 0; z < nz; ++z)
+            for (int x = 0; x < nx; ++x) {
+                const Vec3 at{piece.x * (static_cast<float>(x) + 0.5f) - size.x * 0.5f,
+                              piece.y * (static_cast<float>(y) + 0.5f),
+                              piece.z * (static_cast<float>(z) + 0.5f) - size.z * 0.5f};
+                Child(crashed, "Piece", at, [&](SceneObject& o) {
+                    o.AddComponent<BoxCollider>(BoxColliderDef{.size = piece * PIECE_FIT});
+                    if (first) o.AddComponent<Rigidbody>(RestingPieceBody());
+                    first = false;
+                });
+            }
+    firm._normalRoot = normal;
+    firm._crashedRoot = crashed;
+}
+
+// Where the course's obstructions stand: most on the centre line, where the weapon is pulled,
+// in a row that starts 10 m out; the rest out to the sides across the course's width.
+struct Placement {
+    float z;
+    float x;
+    int kind; // 0 wall, 1 tower, 2 crate, 3 barrier
+};
+
+std::vector<Placement> CoursePlacements() {
+    static constexpr float CENTRE[] = {0, -1, 1, 0.5f, -0.5f, 1.5f, -1.5f, 0};
+    static constexpr float SIDES[] = {-9, 11, -14, 7, -6, 13};
+    std::vector<Placement> out;
+    for (int i = 0; i < 26; ++i)
+        out.push_back({40 + static_cast<float>(i) * 23, CENTRE[i % 8], (i * 3 + i / 4) % 4});
+    for (int i = 0; i < 12; ++i)
+        out.push_back({60 + static_cast<float>(i) * 48, SIDES[i % 6], i % 4});
+    return out;
+}
+
+constexpr const char* START_MARKER = "StartPos";
+
+void BuildStage(SceneObject& root, const StageAssets& assets) {
+    Stage& stage = root.AddComponent<Stage>();
+    Child(root, START_MARKER, {0, 0, 0});
+    stage._goal = Child(root, "Goal", {0, 0, GOAL_METRES * UNITS_PER_METRE});
+
+    const float length = GROUND_METRES * UNITS_PER_METRE;
+    Child(root, "Ground", {0, -0.5f, length * 0.5f - 40}, [&](SceneObject& o) {
+        o.AddComponent<BoxCollider>(BoxColliderDef{.size = {GROUND_WIDTH, 1, length}});
+        o.AddComponent<Ground>()._sandEffPref = assets.sand;
+    });
+
+    int n = 0;
+    for (const Placement& p : CoursePlacements()) {
+        SceneObject& o = Child(root, "Obstruction" + std::to_string(++n), {p.x, 0, p.z});
+        switch (p.kind) {
+        case 0: BuildWall(o, assets, 3, 3, {1.8f, 1.8f, 0.8f}); break;
+        case 1: BuildWall(o, assets, 1, 7, {1.6f, 1.4f, 1.6f}); break;
+        case 2: BuildFirm(o, assets, {4, 4, 4}, 2, 2, 2); break;
+        default: BuildFirm(o, assets, {6, 3, 1}, 3, 2, 1); break;
+        }
+    }
+
+    static const char* const CHEERS[] = {"Cheer", "Wave", "Jump"};
+    for (int i = 0; i < 24; ++i) {
+        const float side = i % 2 == 0 ? -1.0f : 1.0f;
+        const float z = static_cast<float>(i / 2) * 48.0f;
+        Child(root, "Spectator", {side * (28 + static_cast<float>(i % 3)), 0, z},
+              [&](SceneObject& o) {
+                  const std::string cheer = CHEERS[i % 3];
+                  Child(o, "Arms", {0, 3.6f, 0});
+                  const float length = 0.8f + 0.1f * static_cast<float>(i % 4);
+                  o.AddComponent<Animator>(
+                      AnimatorDef{.states = {SwingState(cheer, "Arms", length, true, -160, -110)}});
+                  o.AddComponent<Spectator>()._animationName = cheer;
+              });
+    }
+}
+
+// ---- Cameras and overlays -------------------------------------------------------------------
+
+Camera& CameraAt(SceneObject& parent, std::string name, Vec3 position, Vec3 euler, float fov) {
+    SceneObject& o = Child(parent, std::move(name), position, [&](SceneObject& c) {
+        c.AddComponent<Camera>(CameraDef{.fieldOfView = fov});
+    });
+    o.GetTransform().SetLocalEulerAngles(euler);
+    return *o.GetComponent<Camera>();
+}
+
+} // namespace
+
+void BuildGameScene(Scene& scene) {
+    // Debris falls at a true 9.81 m/s² on this scale; the weapon's gravity is its own.
+    if (Engine* engine = Engine::Current())
+        PhysicsWorld::Ensure(*engine).SetGravity({0, -9.81f * UNITS_PER_METRE, 0});
+    SceneObject& managers = scene.Spawn("Managers");
+    SceneObject& prefabs = scene.Spawn("Prefabs");
+    prefabs.SetActive(false);
+
+    // Effects made from templates at contacts and breaks.
+    ChainsawAssets sawAssets{EffectTemplate(prefabs, "ToothSparks", Burst(16, 6, 0.35f, 21)),
+                             EffectTemplate(prefabs, "BodyKnock", Burst(8, 3, 0.4f, 22))};
+    StageAssets stageAssets{EffectTemplate(prefabs, "ObstructionBurst", Burst(24, 5, 0.8f, 23)),
+                            EffectTemplate(prefabs, "SandBurst", Burst(12, 2.5f, 0.6f, 24))};
+
+    // The camera and its three framings.
+    SceneObject& cameras = scene.Spawn("Cameras");
+    Camera& main = CameraAt(cameras, "MainCamera", {-14, 10, -16}, {18, 40, 0}, 60);
+    Camera& title = CameraAt(cameras, "TitleCamera", {-14, 10, -16}, {18, 40, 0}, 60);
+    Camera& human = CameraAt(cameras, "HumanCamera", {0, 9, -20}, {14, 0, 0}, 55);
+    Camera& weapon = CameraAt(cameras, "WeaponCamera", {-5, 6, -16}, {12, 17, 0}, 62);
+    Child(managers, "TargetFollowCamera", {}, [&](SceneObject& o) {
+        TargetFollowCamera& follow = o.AddComponent<TargetFollowCamera>();
+        follow._mainCamera = main;
+        follow._titleCamera = title;
+        follow._humanCamera = human;
+        follow._weaponCamera = weapon;
+    });
+
+    // Overlays and feedback.
+    SceneObject& ui = scene.Spawn("UI");
+    Template perfect = OneshotAnimatedObject::MakeTemplate(
+        scene, "PerfectText",
+        [](SceneObject& o) {
+            o.AddComponent<Text>(TextDef{.text = "PERFECT!",
+                                         .fontSize = 96,
+                                         .color = {1, 0.85f, 0.1f, 1},
+                                         .alignment = TextAlignment::MiddleCenter});
+            o.AddComponent<Animator>(
+                AnimatorDef{.states = {SwingState("Pop", "PerfectText", 0.7f, false, -12, 0)}});
+            o.AddComponent<OneshotAnimatedObject>();
+        },
+        &ui.GetTransform());
+    Child(managers, "UIEffector", {}, [&](SceneObject& o) {
+        o.AddComponent<UIEffector>()._perfectText =
+            perfect.object->GetComponent<OneshotAnimatedObject>();
+    });
+    Child(managers, "HapticActiveManager", {},
+          [](SceneObject& o) { o.AddComponent<HapticActiveManager>(); });
+    Ref<DistanceView> view;
+    Child(ui, "DistanceView", {}, [&](SceneObject& o) {
+        DistanceView& v = o.AddComponent<DistanceView>();
+        v._distanceText = o.AddComponent<Text>(
+            TextDef{.text = "0.00 m", .fontSize = 64, .alignment = TextAlignment::UpperCenter});
+        view = v;
+    });
+
+    // The weapon, the stage and the slow motion.
+    Template chainsaw =
+        Prefab(prefabs, "Chainsaw", [sawAssets](SceneObject& o) { BuildChainsaw(o, sawAssets); });
+    Child(managers, "Weapons", {},
+          [&](SceneObject& o) { o.AddComponent<Weapons>()._weaponPrefs = {chainsaw}; });
+    Child(managers, "TimeScaler", {}, [](SceneObject& o) { o.AddComponent<TimeScaler>(); });
+
+    // The start marker of the stage template stays for the scene's life, so distances are
+    // measured from it whichever copy of the stage is in play.
+    Template stage =
+        scene.MakeTemplate("Stage", [stageAssets](SceneObject& o) { BuildStage(o, stageAssets); });
+    Ref<SceneObject> startMarker;
+    for (Transform* child : stage.object->GetTransform().Children())
+        if (child->GetObject().Name() == START_MARKER) startMarker = child->GetObject();
+    Child(managers, "StageManager", {},
+          [&](SceneObject& o) { o.AddComponent<StageManager>()._stages = {stage}; });
+
+    Ref<DistanceMeasure> measure;
+    Child(managers, "DistanceMeasure", {}, [&](SceneObject& o) {
+        DistanceMeasure& m = o.AddComponent<DistanceMeasure>();
+        m._startPos = startMarker;
+        m._distanceView = view;
+        measure = m;
+    });
+
+    // The play loop: the game player template and the sequencer that copies it.
+    Template gamePlayer = scene.MakeTemplate(
+        "GamePlayer", [measure](SceneObject& o) { BuildGamePlayer(o, measure); });
+    Child(managers, "GameSequencer", {},
+          [&](SceneObject& o) { o.AddComponent<GameSequencer>()._gamePlayerPref = gamePlayer; });
+}

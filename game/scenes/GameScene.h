@@ -1,0 +1,19 @@
+// The game scene, built in code: the scene-wide managers, the camera and its framings, the
+// game player template (the thrower and its drag input), the chainsaw and the stage template
+// with its course of obstructions, spectators, ground and goal.
+#pragma once
+
+class Scene;
+
+inline constexpr const char* GAME_SCENE_NAME = "GameScene";
+
+// The course's measures, in world units (4 to the metre) unless named in metres.
+namespace GameSceneLayout {
+inline constexpr float UNITS_PER_METRE = 4;
+inline constexpr float GOAL_METRES = 50;
+inline constexpr float GROUND_METRES = 250;
+inline constexpr float GROUND_WIDTH = 120;
+} // namespace GameSceneLayout
+
+// Fills `scene` with the game scene; registered under GAME_SCENE_NAME.
+void BuildGameScene(Scene& scene);

@@ -1,0 +1,58 @@
+#include "game/throw/DragManager.h"
+
+#include "engine/input/Input.h"
+
+namespace {
+// The phase tests look at the first touch only; a pointer over the UI never counts.
+bool FirstTouchIs(TouchPhase phase) {
+    if (Input::TouchCount() < 1) return false;
+    const Touch touch = Input::GetTouch(0);
+    if (touch.phase != phase) return false;
+    return !Input::IsPointerOverUI(touch.fingerId);
+}
+} // namespace
+
+bool DragManager::IsTouchBegun() const { return FirstTouchIs(TouchPhase::Began); }
+bool DragManager::IsDragging() const { return FirstTouchIs(TouchPhase::Moved); }
+bool DragManager::IsTouchEnded() const { return FirstTouchIs(TouchPhase::Ended); }
+
+void DragManager::ObserveDragging() {
+    Dispose();
+    _touching = EveryUpdate()
+                    .Where([this] { return IsTouchBegun(); })
+                    .Subscribe([this] { OnTouchBegan(); })
+                    .AddTo(GetObject());
+    _dragging = EveryUpdate()
+                    .Where([this] { return IsDragging(); })
+                    .Subscribe([this] { OnTouchMovedStep(); })
+                    .AddTo(GetObject());
+    _leaving = EveryUpdate()
+                   .Where([this] { return IsTouchEnded(); })
+                   .Subscribe([this] { OnTouchEndedStep(); })
+                   .AddTo(GetObject());
+}
+
+void DragManager::Dispose() {
+    _touching.Dispose();
+    _dragging.Dispose();
+    _leaving.Dispose();
+    _subscribing.Dispose();
+}
+
+void DragManager::OnTouchBegan() {
+    _startDraggingSubject.OnNext();
+    _dragSubject.OnNext(Vec3::Zero());
+    // A touch whose end was never seen (cancelled, or lifted over the UI) left its pairing
+    // running; ending it here keeps every later movement to one delta.
+    _subscribing.Dispose();
+    _subscribing = _touchMoveSubject.Pairwise().Subscribe(
+        [this](const Pair<Vec3>& p) { _dragSubject.OnNext(p.Current - p.Previous); });
+    _touchMoveSubject.OnNext(Input::PointerPosition());
+}
+
+void DragManager::OnTouchMovedStep() { _touchMoveSubject.OnNext(Input::PointerPosition()); }
+
+void DragManager::OnTouchEndedStep() {
+    _endDraggingSubject.OnNext();
+    _subscribing.Dispose();
+}

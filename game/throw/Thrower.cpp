@@ -1,0 +1,112 @@
+#include "game/throw/Thrower.h"
+
+#include "engine/core/Assert.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/feedback/UIEffector.h"
+#include "game/throw/ThrowedObject.h"
+#include "game/throw/TimeScaler.h"
+#include "game/throw/Weapons.h"
+
+#include <algorithm>
+
+namespace {
+constexpr float THROW_SPEED_FACTOR = 0.03f;
+constexpr float MAX_WEAPON_ANGULAR_VELOCITY = 100; // radians/second
+constexpr float MAX_TORNADO_RATE = 300;
+} // namespace
+
+void Thrower::Start() {
+    if (Weapons* weapons = Weapons::Instance()) SetWeapon(weapons->Weapon());
+    // Taken once: a limit raised later in the play does not change the step.
+    _speedOdds = _rotationLimitSpeed / static_cast<float>(_speedChangeFrameCount);
+    if (_tornadoEff) _tornadoEff->Emission().rateOverTimeMultiplier = 0;
+}
+
+void Thrower::Update() {
+    GetTransform().Rotate(Vec3::Up(),
+                          RotationDirection() * _currentRotationSpeed * Time::DeltaTime());
+}
+
+void Thrower::SetSpinSpeedByLevel(int level) {
+    _rotationLimitSpeed = 500 + static_cast<float>(level - 1) * 20;
+}
+
+void Thrower::SetWeapon(const Template& obj) {
+    Scene& scene = GetObject().GetScene();
+    // Only the old weapon component goes; its object stays where it is.
+    if (_weaponInstance) scene.Destroy(*_weaponInstance);
+    Transform* hand = _weaponPositionTf ? &_weaponPositionTf->GetTransform() : nullptr;
+    SceneObject& copy = scene.Instantiate(obj, hand);
+    _weaponInstance = copy.GetComponent<ThrowedObject>();
+    Transform& t = copy.GetTransform();
+    t.SetLocalPosition(Vec3::Zero());
+    t.SetLocalEulerAngles(Vec3::Zero());
+    t.SetLocalScale(Vec3::One());
+}
+
+void Thrower::PlayHold() {
+    if (_manAnimator) _manAnimator->CrossFade(ANIM_HOLD, 0.2f);
+}
+
+void Thrower::PlaySwing() {
+    if (_manAnimator) _manAnimator->CrossFade(ANIM_SWING, 0.1f);
+}
+
+void Thrower::AddRotateSpeed() {
+    _addedFrameCount += 1;
+    _currentRotationSpeed = std::min(_currentRotationSpeed + _speedOdds, _rotationLimitSpeed);
+    if (_tornadoEff)
+        _tornadoEff->Emission().rateOverTimeMultiplier =
+            std::min(_currentRotationSpeed * _addedFrameCount * 0.001f, MAX_TORNADO_RATE);
+}
+
+void Thrower::ThrowWeaponOnSpecificAngle() { StartRoutine(ThrowOnAngle(_throwingAngle)); }
+
+float Thrower::MeasureAngle(float angle) const {
+    const float heading = GetTransform().EulerAngles().y;
+    return DeltaAngle(angle, heading) * static_cast<float>(RotationDirection());
+}
+
+Routine Thrower::ThrowOnAngle(float angle) {
+    _prevAngle = _curentAngle = MeasureAngle(angle);
+    // Each test sees the previous frame's measurement, so the throw comes one frame after the
+    // heading passes the release angle.
+    while (!(_curentAngle >= 0 && _prevAngle <= 0)) {
+        _prevAngle = _curentAngle;
+        _curentAngle = MeasureAngle(angle);
+        co_await NextFrame{};
+    }
+    ThrowWeapon();
+    co_await NextFrame{};
+    _currentRotationSpeed = 0;
+    PlaySwing();
+}
+
+void Thrower::ThrowWeapon() {
+    ThrowedObject* weapon = _weaponInstance.Get();
+    SF_ASSERT(weapon, "the thrower has no weapon to throw");
+    Rigidbody* rb = weapon->Rb();
+    SF_ASSERT(rb, "the weapon has no rigid body");
+
+    rb->SetMaxAngularVelocity(MAX_WEAPON_ANGULAR_VELOCITY);
+    if (_currentRotationSpeed >= _rotationLimitSpeed) {
+        UIEffector* effector = UIEffector::Instance();
+        if (OneshotAnimatedObject* text = effector ? effector->PerfectText() : nullptr)
+            text->Generate();
+    }
+    rb->SetKinematic(false);
+    // The weapon stays in this play's objects, so it goes when the play does.
+    weapon->GetTransform().SetParent(GetTransform().Parent(), true);
+    rb->SetVelocity(_throwSpeedRate * THROW_SPEED_FACTOR * _currentRotationSpeed);
+    rb->AddTorque({0, -(_currentRotationSpeed * _weaponRotateRate), 0}, ForceMode::VelocityChange);
+    weapon->SetGravity(true);
+    weapon->ReviceToCenter(0);
+    weapon->ShowTrail();
+    weapon->PlayConcentratedLinework();
+    if (TimeScaler* scaler = TimeScaler::Instance()) scaler->Slow(0.1f, 1);
+
+    auto handlers = OnThrowedWeapon; // a handler added meanwhile does not run for this throw
+    for (auto& handler : handlers) handler(*weapon);
+}

@@ -1,0 +1,121 @@
+// Headless play through the executable: the bot's and a touch script's JSON lines, the same
+// output for the same seed, and the flags and script lines it refuses before anything runs.
+#include "tests/support/RunProcess.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::HasSubstr;
+
+namespace {
+ProcessResult RunGame(const std::vector<std::string>& args) {
+    return RunProcess(SAWFLING_EXE, args);
+}
+
+std::vector<nlohmann::json> JsonLines(const std::string& out) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+// One full-speed spin-up (200 counted events), the release, and two boost presses in flight.
+std::string FullSpeedScript() {
+    std::ostringstream s;
+    s << "# spin up to the limit\n5 down 270 300\n";
+    for (int f = 6; f < 205; ++f) s << f << " move " << (f % 2 ? 270 : 310) << " 300\n";
+    s << "205 up 270 300\n";
+    s << "400 down 200 500   # boost\n460 up 200 500\n";
+    s << "520 down 200 500\n580 up 200 500\n";
+    return s.str();
+}
+} // namespace
+
+TEST(HeadlessPlay, ScriptedSessionPrintsAPlayLineAndTheSummary) {
+    TempDir dir;
+    WriteFile(dir.File("play.txt"), FullSpeedScript());
+    ProcessResult r =
+        RunGame({"--headless", "--script", dir.File("play.txt"), "--data-dir", dir.File("save")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<nlohmann::json> lines = JsonLines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    const nlohmann::json& play = lines[0];
+    EXPECT_EQ(play["play"], 1);
+    EXPECT_TRUE(play["perfect"]);
+    EXPECT_GT(play["launch_speed"].get<double>(), 20.0);
+    EXPECT_GT(play["distance"].get<double>(), 15.0);
+    EXPECT_GT(play["obstructions_broken"].get<int>(), 0);
+    EXPECT_GT(play["frames"].get<int>(), 200);
+    EXPECT_EQ(lines[1]["summary"]["plays"], 1);
+}
+
+TEST(HeadlessPlay, AutoplayIsTheSameForTheSameSeed) {
+    TempDir dir;
+    auto run = [&](const std::string& seed) {
+        ProcessResult r = RunGame({"--headless", "--autoplay", "3", "--seed", seed, "--data-dir",
+                                   dir.File("save" + seed)});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out;
+    };
+    const std::string first = run("7");
+    EXPECT_EQ(first, run("7"));
+    EXPECT_NE(first, run("8"));
+    std::vector<nlohmann::json> lines = JsonLines(first);
+    ASSERT_EQ(lines.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        for (const char* key :
+             {"play", "distance", "frames", "obstructions_broken", "launch_speed", "perfect"})
+            EXPECT_TRUE(lines[i].contains(key)) << key;
+        EXPECT_EQ(lines[i]["play"], i + 1);
+    }
+    EXPECT_EQ(lines[3]["summary"]["plays"], 3);
+}
+
+TEST(HeadlessPlay, BadValuesGetOneLineAndExitCodeTwo) {
+    TempDir dir;
+    WriteFile(dir.File("ok.txt"), "0 down 10 10\n1 up 10 10\n");
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"--autoplay", "0"},
+             {"--autoplay", "three"},
+             {"--seed", "-1"},
+             {"--seed", "x"},
+             {"--screen", "0x960"},
+             {"--screen", "540"},
+             {"--screen", "540x960x2"},
+             {"--script", dir.File("missing.txt")},
+             {"--autoplay", "1", "--script", dir.File("ok.txt")}}) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        args.insert(args.begin(), "--headless");
+        ProcessResult r = RunGame(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(HeadlessPlay, MalformedScriptLineIsNamedBeforeAnythingRuns) {
+    TempDir dir;
+    struct Case {
+        std::string script;
+        std::vector<std::string> extra;
+        std::string line;
+    };
+    for (const Case& c : {Case{"0 down 10 10\n# fine\n2 wiggle 10 10\n", {}, "line 3"},
+                          Case{"0 down 10 10\n1 up 10 10\n", {"--screen", "8x8"}, "line 1"}}) {
+        SCOPED_TRACE(c.line);
+        WriteFile(dir.File("bad.txt"), c.script);
+        std::vector<std::string> args = {"--headless", "--script", dir.File("bad.txt"),
+                                         "--data-dir", dir.File("save")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        ProcessResult r = RunGame(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_THAT(r.err, HasSubstr(c.line));
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("save"))) << "nothing ran";
+    }
+}

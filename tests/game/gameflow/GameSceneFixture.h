@@ -1,0 +1,72 @@
+// The game scene as the executable runs it, headless: the scripted finger, the registered
+// scenes and the first one loaded, with helpers to drag, release and wait for the play.
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedTouchSource.h"
+#include "game/gameflow/GamePlayer.h"
+#include "game/gameflow/GameSequencer.h"
+#include "game/gameflow/StageManager.h"
+#include "game/scenes/Scenes.h"
+#include "game/throw/ThrowedObject.h"
+#include "game/throw/Thrower.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+class GameSceneTest : public ::testing::Test {
+protected:
+    GameSceneTest() : finger(Input::Install(engine).EmplaceSource<ScriptedTouchSource>()) {
+        scene().LoadSceneNow(RegisterScenes(scene()));
+        Step(); // the sequencer's first frame makes the first play
+    }
+
+    Scene& scene() { return engine.GetScene(); }
+    void Step(int frames = 1) { engine.RunFrames(frames); }
+    // Steps until `done` holds, at most `limit` frames; false when it never did.
+    bool StepUntil(const std::function<bool()>& done, int limit = 6000) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            Step();
+        }
+        return done();
+    }
+
+    GameSequencer& Sequencer() { return *scene().FindFirstActive<GameSequencer>(); }
+    GamePlayer& Player() { return *Sequencer().GamePlayerInstance(); }
+    Thrower& TheThrower() { return *Player()._thrower; }
+
+    // One touch on the play field that counts exactly `events` drag events: the press and
+    // one frame of movement for each further event. The finger stays down.
+    void Drag(int events) {
+        finger.Press(270, 300);
+        Step();
+        for (int i = 1; i < events; ++i) {
+            finger.MoveTo(270 + static_cast<float>(i % 2 == 0 ? 0 : 40), 300);
+            Step();
+        }
+    }
+    void Lift() {
+        finger.Release();
+        Step();
+    }
+    // The weapon left the hand: the simulation has it.
+    bool Thrown() {
+        ThrowedObject* weapon = TheThrower().WeaponInstance();
+        return weapon && weapon->Rb() && !weapon->Rb()->IsKinematic();
+    }
+    // Spins up with `events`, lets go and steps until the throw.
+    void Throw(int events) {
+        Drag(events);
+        Lift();
+        ASSERT_TRUE(StepUntil([&] { return Thrown(); }, 600)) << "no throw after " << events;
+    }
+
+    CaptureLog log;
+    Engine engine;
+    ScriptedTouchSource& finger;
+};
