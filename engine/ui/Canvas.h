@@ -1,6 +1,7 @@
 // The root of a UI tree: its elements are laid out on a portrait reference screen of
 // 1080 x 1920 units, scaled to the real screen. Elements draw in hierarchy order, depth first,
-// so children cover their parent and later siblings cover earlier ones.
+// so children cover their parent and later siblings cover earlier ones. A canvas inside another
+// is laid out as a plain element of the outer one.
 #pragma once
 
 #include "engine/core/Component.h"
