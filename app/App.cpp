@@ -107,7 +107,8 @@ int RunApp(const Options& options) {
     PlaySession session(engine, std::cout);
     const bool reporting = options.autoplay || !options.script.empty();
     if (options.autoplay) session.UseBot(options.seed);
-    if (!options.script.empty()) session.Finger().SetScript(std::move(script.events));
+    // A script's frames count from the game scene's first frame, after the loading screen.
+    bool scriptStarted = options.script.empty();
 
     int64_t frame = 0;
     int64_t playStart = 0;
@@ -117,7 +118,11 @@ int RunApp(const Options& options) {
     while (!engine.QuitRequested() && gStopSignal == 0) {
         if (options.frames && frame >= *options.frames) break;
         if (options.autoplay && session.PlaysDone() >= *options.autoplay) break;
-        if (!options.script.empty() && !options.frames) {
+        if (!scriptStarted && session.InGame()) {
+            session.Finger().SetScript(std::move(script.events));
+            scriptStarted = true;
+        }
+        if (!options.script.empty() && scriptStarted && !options.frames) {
             // Without a frame count, a script runs to its end and the play it started.
             if (scriptDoneAt < 0 && session.Finger().ScriptDone()) scriptDoneAt = frame;
             if (scriptDoneAt >= 0 &&

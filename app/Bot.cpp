@@ -13,6 +13,9 @@ constexpr int FULL_SPEED_EVENTS = 200;
 constexpr int RELEASE_EVENTS = 15;
 // The slow motion after the throw lasts a real second; boosting in it is wasted on the camera.
 constexpr int SLOW_MOTION_FRAMES = 60;
+// Frames spent reading the result before tapping next.
+constexpr int READ_RESULT_MIN = 20;
+constexpr int READ_RESULT_MAX = 50;
 } // namespace
 
 Bot::Bot(ScriptedTouchSource& finger, uint64_t seed, BotStyle style)
@@ -99,7 +102,21 @@ bool Bot::StepPresses(std::vector<Press>& presses) {
     return _press >= presses.size();
 }
 
-void Bot::BeforeFrame(const PlayReport& report) {
+// A press at the button's centre one frame and the release the next, as a finger taps.
+void Bot::TapNext(std::optional<Vec3> nextButton) {
+    if (!nextButton) return;
+    if (_down) {
+        _finger->Release();
+        _down = false;
+        _countdown = -1; // tapped: wait for the next play
+        return;
+    }
+    if (_countdown < 0 || _countdown-- > 0) return;
+    _finger->Press(nextButton->x, nextButton->y);
+    _down = true;
+}
+
+void Bot::BeforeFrame(const PlayReport& report, std::optional<Vec3> nextButton) {
     const int play = static_cast<int>(report.Records().size()) + 1;
     if (play != _play && report.CurrentPhase() == PlayReport::Phase::Waiting) {
         _play = play;
@@ -127,10 +144,19 @@ void Bot::BeforeFrame(const PlayReport& report) {
         if (report.CurrentPhase() == PlayReport::Phase::Ended || StepPresses(_boosts))
             _phase = State::Done;
         break;
-    case State::Done: break;
+    case State::Done:
+    case State::Result: break;
     }
-    if (report.CurrentPhase() == PlayReport::Phase::Ended && _down) {
-        _finger->Release();
-        _down = false;
+    if (report.CurrentPhase() != PlayReport::Phase::Ended) return;
+    if (_phase != State::Result) {
+        // The play is over: lift a boosting finger, read the result, then go on.
+        if (_down) {
+            _finger->Release();
+            _down = false;
+        }
+        _phase = State::Result;
+        _countdown = Between(READ_RESULT_MIN, READ_RESULT_MAX);
+        return;
     }
+    TapNext(nextButton);
 }

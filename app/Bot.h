@@ -1,11 +1,13 @@
 // The headless player: it plays whole plays through the same touch path as a script (press,
-// drag frames, release, boost presses in flight), with every choice drawn from its seed, so a
-// seed always plays the same game.
+// drag frames, release, boost presses in flight, a tap on the result's next button), with every
+// choice drawn from its seed, so a seed always plays the same game.
 #pragma once
 
 #include "app/PlayReport.h"
+#include "engine/core/Math.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class ScriptedTouchSource;
@@ -19,8 +21,9 @@ class Bot {
 public:
     Bot(ScriptedTouchSource& finger, uint64_t seed, BotStyle style = BotStyle::Varied);
 
-    // Decides the touches of the frame about to run from the phase of the followed play.
-    void BeforeFrame(const PlayReport& report);
+    // Decides the touches of the frame about to run from the phase of the followed play;
+    // `nextButton` is the on-screen centre of the next button while the result shows.
+    void BeforeFrame(const PlayReport& report, std::optional<Vec3> nextButton);
 
 private:
     struct Press {
@@ -28,7 +31,7 @@ private:
         int moves = 0;      // frames of movement (drag) while down
         int holds = 0;      // frames held still while down
     };
-    enum class State { Planning, Spin, AwaitThrow, Flight, Done };
+    enum class State { Planning, Spin, AwaitThrow, Flight, Done, Result };
 
     uint64_t Next();
     int Between(int lo, int hi); // inclusive
@@ -36,6 +39,7 @@ private:
     void PlanBoosts();
     bool StepPresses(std::vector<Press>& presses); // true once all are played
     void MoveFinger();
+    void TapNext(std::optional<Vec3> nextButton);
 
     ScriptedTouchSource* _finger;
     uint64_t _state;

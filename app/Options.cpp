@@ -37,7 +37,8 @@ ParseResult ParseOptions(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     auto* script =
         cli.add_option("--script", o.script,
-                       "Play the touches of FILE: `<frame> <down|move|up> <x> <y>` lines")
+                       "Play the touches of FILE: `<frame> <down|move|up> <x> <y>` lines, frame 0 "
+                       "being the game scene's first")
             ->check(CLI::ExistingFile);
     cli.add_option("--screen", screen, "Headless screen size in pixels (default 540x960)");
     autoplay->excludes(script);

@@ -2,6 +2,9 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "game/economy/CoinReward.h"
+#include "game/economy/PlayTimes.h"
+#include "game/economy/TotalCoin.h"
 #include "game/gameflow/GameSequencer.h"
 #include "game/gameflow/Stage.h"
 #include "game/throw/DragManager.h"
@@ -39,13 +42,19 @@ Json ToJson(const PlayRecord& r) {
                 {"obstructions_broken", r.obstructionsBroken},
                 {"launch_speed", Round2(r.launchSpeed)},
                 {"perfect", r.perfect},
-                {"cleared", r.cleared}};
+                {"cleared", r.cleared},
+                {"coins", r.coins},
+                {"balance", r.balance},
+                {"play_times", r.playTimes}};
 }
 } // namespace
 
 void PlayReport::Follow(GameSequencer& sequencer) {
+    _sequencer = sequencer;
     GamePlayer* player = sequencer.GamePlayerInstance();
     if (!player || _followed == player) return;
+    // A new play comes only from next, which banked the last one's coins.
+    Settle();
     _followed = player;
     _current = PlayRecord{.play = static_cast<int>(_records.size()) + 1};
     SetPhase(Phase::Waiting);
@@ -84,12 +93,23 @@ void PlayReport::OnEnd(GamePlayer& player, float distance, bool cleared) {
     _current.cleared = cleared;
     _current.frames = Time::FrameCount() - _startFrame;
     _current.obstructionsBroken = CountBroken(player.GetStage());
-    _records.push_back(_current);
-    *_out << ToJson(_current).dump() << '\n' << std::flush;
+    _current.coins = player._coinReward->Value();
+    _current.playTimes = player._playTimes->Value();
+    _pending = _current;
     SetPhase(Phase::Ended);
 }
 
-void PlayReport::WriteSummary() const {
+void PlayReport::Settle() {
+    if (!_pending) return;
+    PlayRecord record = *_pending;
+    _pending.reset();
+    if (_sequencer) record.balance = _sequencer->_totalCoin->Value();
+    _records.push_back(record);
+    *_out << ToJson(record).dump() << '\n' << std::flush;
+}
+
+void PlayReport::WriteSummary() {
+    Settle();
     double total = 0, best = 0;
     int broken = 0, perfect = 0, cleared = 0;
     uint64_t frames = 0;

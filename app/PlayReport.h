@@ -1,10 +1,12 @@
-// Follows the plays of a headless session and writes one JSON line per finished play, then a
+// Follows the plays of a headless session and writes one JSON line per play once it is settled
+// (its coins banked by the next button, or the run over with the result still showing), then a
 // summary line: what the bot and the touch scripts print, and what their tests read.
 #pragma once
 
 #include "engine/core/Handle.h"
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -20,6 +22,9 @@ struct PlayRecord {
     float launchSpeed = 0; // units/second at the throw
     bool perfect = false;  // thrown at full spin speed
     bool cleared = false;  // reached the stage's goal
+    int coins = 0;         // the play's reward
+    int balance = 0;       // the coin total once the play was settled
+    int playTimes = 0;     // the persisted play count after this play
 };
 
 class PlayReport {
@@ -28,27 +33,35 @@ public:
 
     explicit PlayReport(std::ostream& out) : _out(&out) {}
 
-    // Starts following the sequencer's current play, if it is not followed yet.
+    // After each frame: settles the play that next moved on from, then follows the sequencer's
+    // current play if it is not followed yet.
     void Follow(GameSequencer& sequencer);
+    // The followed play's result is on screen and waits for next.
+    bool AwaitingNext() const { return _pending.has_value(); }
     // Phase of the play followed now.
     Phase CurrentPhase() const { return _phase; }
     // The frame in which the current phase began.
     uint64_t PhaseFrame() const { return _phaseFrame; }
+    // Settled plays, in order.
     const std::vector<PlayRecord>& Records() const { return _records; }
 
-    // {"summary": {...}} over every finished play.
-    void WriteSummary() const;
+    // {"summary": {...}} over every settled play, after the line of a play still on its result
+    // (reported with the balance as it stands: its coins were never banked).
+    void WriteSummary();
 
 private:
     void SetPhase(Phase phase);
     void OnThrow(GamePlayer& player, ThrowedObject& weapon);
     void OnEnd(GamePlayer& player, float distance, bool cleared);
+    void Settle();
 
     std::ostream* _out;
+    Ref<GameSequencer> _sequencer;
     Ref<GamePlayer> _followed;
     Phase _phase = Phase::Waiting;
     uint64_t _phaseFrame = 0;
     uint64_t _startFrame = 0;
     PlayRecord _current;
+    std::optional<PlayRecord> _pending;
     std::vector<PlayRecord> _records;
 };

@@ -1,5 +1,6 @@
-// A headless session of the game: the scripted finger, the scenes, the play report and, when
-// asked, the bot. The executable and the play benchmark run their frames through it.
+// A headless session of the game: the scripted finger and the UI's taps, the scenes from the
+// loading scene on, the play report and, when asked, the bot. The executable and the play
+// benchmark run their frames through it; the caller installs the preference store.
 #pragma once
 
 #include "app/Bot.h"
@@ -15,8 +16,8 @@ class ScriptedTouchSource;
 
 class PlaySession {
 public:
-    // Installs the input system with a scripted finger, registers the scenes and loads the
-    // first one. `out` receives the play lines.
+    // Installs the input system with a scripted finger and the UI input, registers the scenes
+    // and loads the first one. `out` receives the play lines.
     PlaySession(Engine& engine, std::ostream& out);
 
     ScriptedTouchSource& Finger() { return *_finger; }
@@ -24,10 +25,13 @@ public:
     const PlayReport& Report() const { return _report; }
     void UseBot(uint64_t seed, BotStyle style = BotStyle::Varied);
 
-    // One frame: the bot's touches, the engine's frame, then the report follows the play. A
-    // finished play makes way for the next one after the frame that follows its end (the next
-    // button's job once the result panel has one).
+    // One frame: the bot's touches, the engine's frame, then the report follows the play. The
+    // bot starts once the game scene runs, and goes on from each result by tapping next.
     void RunFrame();
+    // The game scene runs (the loading scene is over).
+    bool InGame() const { return static_cast<bool>(_sequencer); }
+    // The on-screen centre of the next button while the result panel shows.
+    std::optional<Vec3> NextButtonTapPoint() const;
     int PlaysDone() const { return static_cast<int>(_report.Records().size()); }
 
 private:

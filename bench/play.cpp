@@ -6,6 +6,7 @@
 #include "app/Session.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/MemoryPrefsStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +44,8 @@ private:
 } // namespace
 
 static void BM_WholePlay(benchmark::State& state) {
+    MemoryPrefsStore store; // the balance and levels of a fresh install, kept off the disk
+    Prefs::Scope prefs(store);
     Engine engine;
     PhysicsTime physics;
     engine.AddSystem<PhysicsStepBegins>(physics);
@@ -51,6 +54,7 @@ static void BM_WholePlay(benchmark::State& state) {
     std::ostringstream lines;
     PlaySession session(engine, lines);
     session.UseBot(1, BotStyle::FullSpeed);
+    while (!session.InGame()) session.RunFrame(); // the loading screen is no part of a play
 
     double worst = 0, worstFlight = 0, worstSwitch = 0, total = 0;
     int64_t frames = 0;
@@ -65,8 +69,8 @@ static void BM_WholePlay(benchmark::State& state) {
             ++frames;
             worst = std::max(worst, took);
             if (phase == PlayReport::Phase::Thrown) worstFlight = std::max(worstFlight, took);
-            // The frame after a play's end makes the next play (a fresh stage and copy), and the
-            // frames before its first touch wake and register them.
+            // The tap on next makes the next play (a fresh stage and copy), and the frames
+            // before its first touch wake and register them.
             if (phase == PlayReport::Phase::Ended || phase == PlayReport::Phase::Waiting)
                 worstSwitch = std::max(worstSwitch, took);
         }

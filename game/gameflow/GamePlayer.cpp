@@ -3,23 +3,31 @@
 #include "engine/core/Assert.h"
 #include "engine/core/SceneObject.h"
 #include "engine/reactive/Reactive.h"
+#include "game/economy/CoinReward.h"
+#include "game/economy/PlayTimes.h"
+#include "game/economy/PlayerLevel.h"
 #include "game/feedback/DistanceMeasure.h"
 #include "game/feedback/TargetFollowCamera.h"
 #include "game/gameflow/Stage.h"
 #include "game/throw/DragManager.h"
 #include "game/throw/ThrowedObject.h"
 #include "game/throw/Thrower.h"
+#include "game/views/FuelMeterPanel.h"
+#include "game/views/NavToPlayView.h"
+#include "game/views/ResultView.h"
+#include "game/views/TotalCoinText.h"
 
 namespace {
-// The level every upgrade starts at; the persisted levels replace it when they join the play.
-constexpr int STARTING_LEVEL = 1;
 // Counted drag events after which a drag end stops the spin-up, and the release threshold.
 constexpr float SPIN_UP_END_COUNT = 50;
 constexpr float RELEASE_COUNT = 15;
 } // namespace
 
 void GamePlayer::Init(Stage& stage) {
-    SF_ASSERT(_dragManager && _thrower && _distanceMeasuring, "game player not wired by the scene");
+    SF_ASSERT(_dragManager && _thrower && _distanceMeasuring && _navToPlayView && _totalCoinText &&
+                  _resultView && _spinLevel && _fuelLevel && _fuelMeterPanel && _coinReward &&
+                  _playTimes,
+              "game player not wired by the scene");
     DragManager& drag = *_dragManager;
     Ref<Thrower> thrower = _thrower;
 
@@ -42,23 +50,41 @@ void GamePlayer::Init(Stage& stage) {
         if (self) self->WireFuelAndBoost(weapon);
     });
 
-    // 3. The spin level's stream takes this place; until it joins, every play spins at the
-    // starting level, set before the thrower's first frame takes its speed step from it.
-    thrower->SetSpinSpeedByLevel(STARTING_LEVEL);
+    // 3. The current level arrives at once, so the limit is in place before the thrower's first
+    // frame takes its speed step from it; a level bought later in the play raises the limit only.
+    _spinLevel->OnLevelChanged()
+        .Subscribe([thrower](int level) {
+            if (thrower) thrower->SetSpinSpeedByLevel(level);
+        })
+        .AddTo(*this);
 
-    // 4. The start prompt, the coin counter and the level-up buttons show here, and the fuel
-    // meter hides.
+    // 4. The pre-play screen.
+    _navToPlayView->Show();
+    _totalCoinText->Show();
+    // the level-up buttons show here
+    _fuelMeterPanel->Hide();
 
-    // 5. The result panel's coin text follows the play's coin reward from here.
+    // 5. Bound to the panel, not the play: the reward's reset at next ends it, and each play
+    // subscribes afresh.
+    Ref<ResultView> resultView = _resultView;
+    _coinReward->OnValueChanged()
+        .Subscribe([resultView](int coin) {
+            if (resultView) resultView->SetCoinReward(coin);
+        })
+        .AddTo(*_resultView);
 
     // 6.
     drag.ObserveDragging();
 
     // 7. Start of play: only the first touch of the play.
+    Ref<NavToPlayView> prompt = _navToPlayView;
+    Ref<TotalCoinText> counter = _totalCoinText;
     drag.OnStartedDragging()
         .First()
-        .Subscribe([thrower] {
-            // The prompt, the coin counter and the level-up buttons hide here.
+        .Subscribe([thrower, prompt, counter] {
+            if (prompt) prompt->Hide();
+            if (counter) counter->Hide();
+            // the level-up buttons hide here
             if (!thrower) return;
             thrower->PlayHold();
             TargetFollowCamera::Instance()->FollowHuman(thrower->GetObject());
@@ -88,8 +114,15 @@ void GamePlayer::Init(Stage& stage) {
 }
 
 void GamePlayer::WireFuelAndBoost(ThrowedObject& weapon) {
-    // The fuel meter shows here and follows the weapon's fuel rate.
-    weapon.SetFuelByLevel(STARTING_LEVEL); // the fuel level's value takes this place
+    _fuelMeterPanel->Show();
+    Ref<FuelMeterPanel> meter = _fuelMeterPanel;
+    weapon.OnChangedFuelRate()
+        .Subscribe([meter](float rate) {
+            if (meter) meter->SetFillAmount(rate);
+        })
+        .AddTo(weapon);
+    // Filling the tank pushes rate 1 to the meter, replacing the empty tank's rate just sent.
+    weapon.SetFuelByLevel(_fuelLevel->Level());
     Ref<ThrowedObject> boosted = weapon;
     _dragManager->OnStartedDragging()
         .Subscribe([boosted] {
@@ -104,11 +137,12 @@ void GamePlayer::WireFuelAndBoost(ThrowedObject& weapon) {
 }
 
 void GamePlayer::OnEndMeasuring(float distance) {
-    // The coin reward by distance is added here.
+    _coinReward->AddCoinRewardByDistance(distance);
     const float goal = _distanceMeasuring->PositionToDistance(_stage->GoalPosition());
-    const bool cleared = distance >= goal;
-    // The result panel shows the distance and the clear flag here, the play count goes up and
-    // the score is posted.
+    const bool cleared = distance >= goal; // reaching the goal exactly counts
+    _resultView->Show(distance, cleared);
+    _playTimes->Add();
+    // the score post joins here
     auto handlers = OnPlayEnded; // a handler may start the next play
     for (auto& handler : handlers) handler(distance, cleared);
 }

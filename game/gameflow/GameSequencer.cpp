@@ -2,19 +2,29 @@
 
 #include "engine/core/Assert.h"
 #include "engine/core/SceneObject.h"
+#include "game/economy/CoinReward.h"
+#include "game/economy/TotalCoin.h"
 #include "game/gameflow/StageManager.h"
+#include "game/views/ResultView.h"
 
 void GameSequencer::Start() {
-    // The interstitial pacing wait starts here, then the banner is asked for.
+    SF_ASSERT(_resultView && _coinReward && _totalCoin, "game sequencer not wired by the scene");
+    // the interstitial pacing wait starts here, then the banner is asked for
     if (_gamePlayerPref.object) _gamePlayerPref.object->SetActive(false);
     GenerateOnePlay();
-    // The next handler joins the result view's next button here.
+    Ref<GameSequencer> self = this;
+    _resultView->OnClickNextBtn.push_back([self] {
+        if (self) self->ClickNext();
+    });
 }
 
 void GameSequencer::ClickNext() {
-    // The result panel hides, the play's coins are banked and the reward is cleared here.
+    _resultView->Hide();
+    _totalCoin->AddCoin(_coinReward->Value());
+    // The fresh reward is in place before the next play binds the panel to it.
+    _coinReward->Clear();
     GenerateOnePlay();
-    // The interstitial offer follows here, unless the pacing wait is still running.
+    // the interstitial offer follows here, unless the pacing wait is still running
 }
 
 void GameSequencer::GenerateOnePlay() {

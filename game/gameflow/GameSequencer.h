@@ -1,6 +1,7 @@
 // The top of the game scene: it makes the first play when the scene starts and, at each press
-// of next, the following one. A play is one copy of the game player template wired to a fresh
-// stage; the previous copy is destroyed whenever a new one is made.
+// of the result panel's next button, banks the play's coins and makes the following one. A play
+// is one copy of the game player template wired to a fresh stage; the previous copy is
+// destroyed whenever a new one is made.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -8,12 +9,20 @@
 #include "engine/core/Scene.h"
 #include "game/gameflow/GamePlayer.h"
 
+class CoinReward;
+class ResultView;
+class TotalCoin;
+
 class GameSequencer : public Component {
 public:
-    // Set by the scene: the game player template, never played itself.
+    // Set by the scene: the game player template (never played itself), the result panel whose
+    // next button this listens to, the play's reward and the persisted coin total.
     Template _gamePlayerPref;
+    Ref<ResultView> _resultView;
+    Ref<CoinReward> _coinReward;
+    Ref<TotalCoin> _totalCoin;
 
-    // What the result view's next button runs; until that button exists the runners call it.
+    // What a tap on next runs: hide the panel, bank the reward, clear it, make the next play.
     void ClickNext();
     // The live copy of the current play; null before the first play.
     GamePlayer* GamePlayerInstance() const { return _gPInstance.Get(); }

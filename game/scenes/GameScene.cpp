@@ -8,7 +8,12 @@
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/ui/Text.h"
+#include "game/economy/CoinReward.h"
+#include "game/economy/PlayTimes.h"
+#include "game/economy/PlayerLevel.h"
+#include "game/economy/RewardCoinRateCalcurator.h"
+#include "game/economy/TotalCoin.h"
+#include "game/economy/TotalCoinApplyer.h"
 #include "game/feedback/DistanceMeasure.h"
 #include "game/feedback/DistanceView.h"
 #include "game/feedback/HapticActiveManager.h"
@@ -18,6 +23,7 @@
 #include "game/gameflow/GameSequencer.h"
 #include "game/gameflow/Stage.h"
 #include "game/gameflow/StageManager.h"
+#include "game/scenes/GameScreens.h"
 #include "game/throw/Chainsaw.h"
 #include "game/throw/DragManager.h"
 #include "game/throw/ThrowedObectPart.h"
@@ -172,12 +178,60 @@ void BuildChainsaw(SceneObject& root, const ChainsawAssets& assets) {
     }
 }
 
+// ---- The economy ------------------------------------------------------------------------------
+
+struct PlayStores {
+    Ref<TotalCoin> totalCoin;
+    Ref<PlayTimes> playTimes;
+    Ref<PlayerLevel> spinLevel;
+    Ref<PlayerLevel> fuelLevel;
+    Ref<PlayerLevel> coinLevel;
+    Ref<CoinReward> coinReward;
+};
+
+Ref<PlayerLevel> Level(SceneObject& managers, std::string name, std::string key) {
+    Ref<PlayerLevel> level;
+    Child(managers, std::move(name), {}, [&](SceneObject& o) {
+        PlayerLevel& l = o.AddComponent<PlayerLevel>();
+        l.PlayerLevelKey = std::move(key);
+        level = l;
+    });
+    return level;
+}
+
+PlayStores BuildStores(SceneObject& managers) {
+    PlayStores stores;
+    Child(managers, "TotalCoin", {},
+          [&](SceneObject& o) { stores.totalCoin = o.AddComponent<TotalCoin>(); });
+    Child(managers, "PlayTimes", {},
+          [&](SceneObject& o) { stores.playTimes = o.AddComponent<PlayTimes>(); });
+    stores.spinLevel = Level(managers, "SpinLevel", GameSceneKeys::SPIN_LEVEL);
+    stores.fuelLevel = Level(managers, "FuelLevel", GameSceneKeys::FUEL_LEVEL);
+    stores.coinLevel = Level(managers, "CoinLevel", GameSceneKeys::COIN_LEVEL);
+    Child(managers, "CoinReward", {}, [&](SceneObject& o) {
+        CoinReward& reward = o.AddComponent<CoinReward>();
+        reward._coinLevel = stores.coinLevel;
+        reward._rewardCoinRateCalc = o.AddComponent<RewardCoinRateCalcurator>();
+        stores.coinReward = reward;
+    });
+    return stores;
+}
+
 // ---- The game player: thrower and drag input ------------------------------------------------
 
-void BuildGamePlayer(SceneObject& root, Ref<DistanceMeasure> measure) {
+void BuildGamePlayer(SceneObject& root, Ref<DistanceMeasure> measure, const GameScreens& screens,
+                     const PlayStores& stores) {
     GamePlayer& player = root.AddComponent<GamePlayer>();
     player._distanceMeasuring = measure;
     player._dragManager = root.AddComponent<DragManager>();
+    player._navToPlayView = screens.navToPlay;
+    player._totalCoinText = screens.totalCoinText;
+    player._resultView = screens.resultView;
+    player._fuelMeterPanel = screens.fuelMeter;
+    player._spinLevel = stores.spinLevel;
+    player._fuelLevel = stores.fuelLevel;
+    player._coinReward = stores.coinReward;
+    player._playTimes = stores.playTimes;
 
     SceneObject& man = Child(root, "Thrower", {0, 0, 0});
     Child(man, "Body", {0, 2.6f, 0});
@@ -373,32 +427,20 @@ void BuildGameScene(Scene& scene) {
         follow._weaponCamera = weapon;
     });
 
-    // Overlays and feedback.
-    SceneObject& ui = scene.Spawn("UI");
-    Template perfect = OneshotAnimatedObject::MakeTemplate(
-        scene, "PerfectText",
-        [](SceneObject& o) {
-            o.AddComponent<Text>(TextDef{.text = "PERFECT!",
-                                         .fontSize = 96,
-                                         .color = {1, 0.85f, 0.1f, 1},
-                                         .alignment = TextAlignment::MiddleCenter});
-            o.AddComponent<Animator>(
-                AnimatorDef{.states = {SwingState("Pop", "PerfectText", 0.7f, false, -12, 0)}});
-            o.AddComponent<OneshotAnimatedObject>();
-        },
-        &ui.GetTransform());
-    Child(managers, "UIEffector", {}, [&](SceneObject& o) {
-        o.AddComponent<UIEffector>()._perfectText =
-            perfect.object->GetComponent<OneshotAnimatedObject>();
-    });
+    // The screens and the feedback on them.
+    GameScreens screens = BuildGameScreens(scene);
+    Child(managers, "UIEffector", {},
+          [&](SceneObject& o) { o.AddComponent<UIEffector>()._perfectText = screens.perfectText; });
     Child(managers, "HapticActiveManager", {},
           [](SceneObject& o) { o.AddComponent<HapticActiveManager>(); });
-    Ref<DistanceView> view;
-    Child(ui, "DistanceView", {}, [&](SceneObject& o) {
-        DistanceView& v = o.AddComponent<DistanceView>();
-        v._distanceText = o.AddComponent<Text>(
-            TextDef{.text = "0.00 m", .fontSize = 64, .alignment = TextAlignment::UpperCenter});
-        view = v;
+    Ref<DistanceView> view = screens.distanceView;
+
+    // The economy: the balance, the play count, the three upgrade levels and the play's reward.
+    PlayStores stores = BuildStores(managers);
+    Child(managers, "TotalCoinApplyer", {}, [&](SceneObject& o) {
+        TotalCoinApplyer& applyer = o.AddComponent<TotalCoinApplyer>();
+        applyer._totalCoin = stores.totalCoin;
+        applyer._totalCoinText = screens.totalCoinText;
     });
 
     // The weapon, the stage and the slow motion.
@@ -427,8 +469,15 @@ void BuildGameScene(Scene& scene) {
     });
 
     // The play loop: the game player template and the sequencer that copies it.
-    Template gamePlayer = scene.MakeTemplate(
-        "GamePlayer", [measure](SceneObject& o) { BuildGamePlayer(o, measure); });
-    Child(managers, "GameSequencer", {},
-          [&](SceneObject& o) { o.AddComponent<GameSequencer>()._gamePlayerPref = gamePlayer; });
+    Template gamePlayer =
+        scene.MakeTemplate("GamePlayer", [measure, screens, stores](SceneObject& o) {
+            BuildGamePlayer(o, measure, screens, stores);
+        });
+    Child(managers, "GameSequencer", {}, [&](SceneObject& o) {
+        GameSequencer& sequencer = o.AddComponent<GameSequencer>();
+        sequencer._gamePlayerPref = gamePlayer;
+        sequencer._resultView = screens.resultView;
+        sequencer._coinReward = stores.coinReward;
+        sequencer._totalCoin = stores.totalCoin;
+    });
 }

@@ -1,6 +1,6 @@
-// The game scene, built in code: the scene-wide managers, the camera and its framings, the
-// game player template (the thrower and its drag input), the chainsaw and the stage template
-// with its course of obstructions, spectators, ground and goal.
+// The game scene, built in code: the scene-wide managers, the economy's stores, the camera and
+// its framings, the screens, the game player template (the thrower and its drag input), the
+// chainsaw and the stage template with its course of obstructions, spectators, ground and goal.
 #pragma once
 
 class Scene;
@@ -14,6 +14,13 @@ inline constexpr float GOAL_METRES = 50;
 inline constexpr float GROUND_METRES = 250;
 inline constexpr float GROUND_WIDTH = 120;
 } // namespace GameSceneLayout
+
+// The preference keys of the three upgrade levels (integer entries).
+namespace GameSceneKeys {
+inline constexpr const char* SPIN_LEVEL = "SPIN_LEVEL";
+inline constexpr const char* FUEL_LEVEL = "FUEL_LEVEL";
+inline constexpr const char* COIN_LEVEL = "COIN_LEVEL";
+} // namespace GameSceneKeys
 
 // Fills `scene` with the game scene; registered under GAME_SCENE_NAME.
 void BuildGameScene(Scene& scene);

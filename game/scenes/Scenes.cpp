@@ -2,9 +2,10 @@
 
 #include "engine/core/Scene.h"
 #include "game/scenes/GameScene.h"
+#include "game/scenes/LoadingScene.h"
 
 std::string RegisterScenes(Scene& scene) {
+    scene.RegisterScene(LOADING_SCENE_NAME, BuildLoadingScene);
     scene.RegisterScene(GAME_SCENE_NAME, BuildGameScene);
-    // The loading scene opens first once it exists; until then the game scene does.
-    return GAME_SCENE_NAME;
+    return LOADING_SCENE_NAME;
 }

@@ -1,5 +1,6 @@
 // Headless play through the executable: the bot's and a touch script's JSON lines, the same
-// output for the same seed, and the flags and script lines it refuses before anything runs.
+// output for the same seed, the balance and play count carried from run to run, and the flags
+// and script lines it refuses before anything runs.
 #include "tests/support/RunProcess.h"
 
 #include <nlohmann/json.hpp>
@@ -51,14 +52,19 @@ TEST(HeadlessPlay, ScriptedSessionPrintsAPlayLineAndTheSummary) {
     EXPECT_GT(play["distance"].get<double>(), 15.0);
     EXPECT_GT(play["obstructions_broken"].get<int>(), 0);
     EXPECT_GT(play["frames"].get<int>(), 200);
+    EXPECT_GT(play["coins"].get<int>(), 0);
+    EXPECT_EQ(play["balance"], 0) << "the script never taps next, so nothing is banked";
+    EXPECT_EQ(play["play_times"], 1);
     EXPECT_EQ(lines[1]["summary"]["plays"], 1);
 }
 
 TEST(HeadlessPlay, AutoplayIsTheSameForTheSameSeed) {
     TempDir dir;
+    int runs = 0;
     auto run = [&](const std::string& seed) {
+        // A fresh save each run: the balance carried over would change the lines.
         ProcessResult r = RunGame({"--headless", "--autoplay", "3", "--seed", seed, "--data-dir",
-                                   dir.File("save" + seed)});
+                                   dir.File("save" + std::to_string(++runs))});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         return r.out;
     };
@@ -68,12 +74,37 @@ TEST(HeadlessPlay, AutoplayIsTheSameForTheSameSeed) {
     std::vector<nlohmann::json> lines = JsonLines(first);
     ASSERT_EQ(lines.size(), 4u);
     for (int i = 0; i < 3; ++i) {
-        for (const char* key :
-             {"play", "distance", "frames", "obstructions_broken", "launch_speed", "perfect"})
+        for (const char* key : {"play", "distance", "frames", "obstructions_broken", "launch_speed",
+                                "perfect", "coins", "balance", "play_times"})
             EXPECT_TRUE(lines[i].contains(key)) << key;
         EXPECT_EQ(lines[i]["play"], i + 1);
     }
     EXPECT_EQ(lines[3]["summary"]["plays"], 3);
+}
+
+TEST(HeadlessPlay, AutoplayAgainOnTheSameSaveCarriesTheBalanceAndPlayCountOn) {
+    TempDir dir;
+    auto plays = [&](const std::string& seed) {
+        ProcessResult r = RunGame(
+            {"--headless", "--autoplay", "2", "--seed", seed, "--data-dir", dir.File("save")});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::vector<nlohmann::json> lines = JsonLines(r.out);
+        lines.pop_back(); // the summary
+        return lines;
+    };
+    int balance = 0;
+    int played = 0;
+    for (const std::string seed : {"3", "4"}) {
+        SCOPED_TRACE(seed);
+        for (const nlohmann::json& line : plays(seed)) {
+            // Each tap on next banks exactly the play's reward once.
+            balance += line["coins"].get<int>();
+            EXPECT_GT(line["coins"].get<int>(), 0);
+            EXPECT_EQ(line["balance"], balance);
+            EXPECT_EQ(line["play_times"], ++played);
+        }
+    }
+    EXPECT_EQ(played, 4);
 }
 
 TEST(HeadlessPlay, BadValuesGetOneLineAndExitCodeTwo) {

@@ -1,5 +1,6 @@
-// The game scene as the executable runs it, headless: the scripted finger, the registered
-// scenes and the first one loaded, with helpers to drag, release and wait for the play.
+// The game scene as the executable runs it, headless: the scripted finger and the UI's taps, an
+// in-memory preference store, the registered scenes with the game scene loaded, and helpers to
+// drag, release, tap a control and wait for the play.
 #pragma once
 
 #include "engine/core/Engine.h"
@@ -7,9 +8,13 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedTouchSource.h"
+#include "engine/prefs/MemoryPrefsStore.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UISystem.h"
 #include "game/gameflow/GamePlayer.h"
 #include "game/gameflow/GameSequencer.h"
 #include "game/gameflow/StageManager.h"
+#include "game/scenes/GameScene.h"
 #include "game/scenes/Scenes.h"
 #include "game/throw/ThrowedObject.h"
 #include "game/throw/Thrower.h"
@@ -20,8 +25,13 @@
 
 class GameSceneTest : public ::testing::Test {
 protected:
-    GameSceneTest() : finger(Input::Install(engine).EmplaceSource<ScriptedTouchSource>()) {
-        scene().LoadSceneNow(RegisterScenes(scene()));
+    // `saved` fills the store before the scene loads, as an earlier run would have.
+    explicit GameSceneTest(const std::function<void(PrefsStore&)>& saved = {})
+        : finger(Input::Install(engine).EmplaceSource<ScriptedTouchSource>()) {
+        if (saved) saved(store);
+        UISystem::Install(engine);
+        RegisterScenes(scene());
+        scene().LoadSceneNow(GAME_SCENE_NAME);
         Step(); // the sequencer's first frame makes the first play
     }
 
@@ -66,7 +76,18 @@ protected:
         ASSERT_TRUE(StepUntil([&] { return Thrown(); }, 600)) << "no throw after " << events;
     }
 
+    // A finger's tap at the control's on-screen centre: press one frame, release the next.
+    void Tap(const Component& control) {
+        const Vec3 at = UI::TapPoint(control);
+        finger.Press(at.x, at.y);
+        Step();
+        finger.Release();
+        Step();
+    }
+
     CaptureLog log;
+    MemoryPrefsStore store;
+    Prefs::Scope prefs{store};
     Engine engine;
     ScriptedTouchSource& finger;
 };

@@ -2,9 +2,11 @@
 // never played, the goal where the course puts it, and the result of a flight at the goal.
 #include "tests/game/gameflow/GameSceneFixture.h"
 
+#include "engine/ui/NumberFormat.h"
 #include "game/feedback/DistanceMeasure.h"
 #include "game/gameflow/Stage.h"
 #include "game/scenes/GameScene.h"
+#include "game/views/ResultView.h"
 #include "game/world/Obstruction.h"
 #include "game/world/ObstructionFirm.h"
 
@@ -90,6 +92,10 @@ TEST_F(GameSceneTest, FlightEndingAtTheGoalClearsTheStageAndOneShortDoesNot) {
         ASSERT_TRUE(StepUntil([&] { return !ended.empty(); }, 300));
         EXPECT_FLOAT_EQ(ended[0].first, c.metres);
         EXPECT_EQ(ended[0].second, c.cleared);
+        ResultView& result = *Sequencer()._resultView;
+        EXPECT_TRUE(result.GetObject().ActiveSelf());
+        EXPECT_EQ(result._stageClearObject->ActiveSelf(), c.cleared);
+        EXPECT_EQ(result._distanceText->GetText(), FormatF2(c.metres) + " m");
         Step(300);
         EXPECT_EQ(ended.size(), 1u) << "measuring ends once";
     }

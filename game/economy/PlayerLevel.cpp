@@ -1,0 +1,3 @@
+#include "game/economy/PlayerLevel.h"
+
+template class IPlayerLevel<NeedCoinCalcurator>;

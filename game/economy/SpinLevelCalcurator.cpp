@@ -1,0 +1,3 @@
+#include "game/economy/SpinLevelCalcurator.h"
+
+float SpinLevelCalcurator::Calc(int level) const { return static_cast<float>(level); }

@@ -1,0 +1,28 @@
+// The game scene's UI, built in code on one canvas at the portrait reference size: the pre-play
+// screen (start prompt, coin counter, the upgrade panel), the flight screen (distance label,
+// fuel meter) and the result panel, with the perfect-release overlay on top.
+#pragma once
+
+#include "engine/core/Handle.h"
+#include "engine/core/SceneObject.h"
+
+class DistanceView;
+class FuelMeterPanel;
+class NavToPlayView;
+class OneshotAnimatedObject;
+class ResultView;
+class Scene;
+class TotalCoinText;
+
+struct GameScreens {
+    Ref<SceneObject> canvas;
+    Ref<NavToPlayView> navToPlay;
+    Ref<TotalCoinText> totalCoinText;
+    Ref<SceneObject> levelUpPanel; // the upgrade buttons go here
+    Ref<DistanceView> distanceView;
+    Ref<FuelMeterPanel> fuelMeter;
+    Ref<ResultView> resultView;
+    Ref<OneshotAnimatedObject> perfectText; // the hidden template
+};
+
+GameScreens BuildGameScreens(Scene& scene);

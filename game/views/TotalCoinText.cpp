@@ -1,0 +1,64 @@
+#include "game/views/TotalCoinText.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+// Truncation toward zero, kept inside the int range.
+int TruncateToInt(float value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483648.0f) return std::numeric_limits<int>::max();
+    if (value <= -2147483648.0f) return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+} // namespace
+
+void TotalCoinText::Awake() { _cG = GetComponent<CanvasGroup>(); }
+
+CanvasGroup* TotalCoinText::Group() {
+    if (!_cG) _cG = GetComponent<CanvasGroup>();
+    return _cG.Get();
+}
+
+void TotalCoinText::Show() {
+    if (CanvasGroup* group = Group()) group->SetAlpha(1);
+}
+
+void TotalCoinText::Hide() {
+    if (CanvasGroup* group = Group()) group->SetAlpha(0);
+}
+
+void TotalCoinText::SetCount(int count) {
+    StopRoutine(_animation);
+    _animation = {};
+    currentValue = count;
+    ShowValue(count);
+}
+
+void TotalCoinText::SetCountAnimated(int count) {
+    StopRoutine(_animation);
+    _animation = StartRoutine(CountRoutine(currentValue, count, _duration));
+}
+
+Routine TotalCoinText::CountRoutine(int startCount, int endCount, float duration) {
+    const double startTime = Time::SinceStart();
+    const double endTime = startTime + duration;
+    // The span is taken in 64 bits: counting between far-apart balances must not wrap.
+    const float span = static_cast<float>(int64_t{endCount} - int64_t{startCount});
+    do {
+        const float p = static_cast<float>(Time::SinceStart() - startTime) / duration;
+        currentValue = TruncateToInt(static_cast<float>(startCount) + p * span);
+        ShowValue(currentValue);
+        co_await NextFrame{};
+    } while (Time::SinceStart() < endTime);
+    currentValue = endCount;
+    ShowValue(endCount);
+}
+
+void TotalCoinText::ShowValue(int value) {
+    if (_countText) _countText->SetText(headText + std::to_string(value));
+}

@@ -1,0 +1,76 @@
+// A headless session as the executable runs it, driven by taps alone: the loading screen first,
+// then touch, spin, release, flight and boost, the result, and next, which banks the coins and
+// starts the following play.
+#include "app/Session.h"
+#include "engine/core/Engine.h"
+#include "engine/input/ScriptedTouchSource.h"
+#include "engine/prefs/MemoryPrefsStore.h"
+#include "game/economy/TotalCoin.h"
+#include "game/scenes/LoadingScene.h"
+
+#include <functional>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace {
+class SessionTest : public ::testing::Test {
+protected:
+    // Runs frames until `done` holds, at most `limit`; false when it never did.
+    bool RunUntil(const std::function<bool()>& done, int limit = 3000) {
+        for (int i = 0; i < limit && !done(); ++i) session.RunFrame();
+        return done();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) session.RunFrame();
+    }
+    PlayReport::Phase Phase() const { return session.Report().CurrentPhase(); }
+
+    MemoryPrefsStore store;
+    Prefs::Scope prefs{store};
+    Engine engine;
+    std::ostringstream lines;
+    PlaySession session{engine, lines};
+    ScriptedTouchSource& finger = session.Finger();
+};
+} // namespace
+
+TEST_F(SessionTest, WholePlayLoopThroughTapsOnly) {
+    EXPECT_EQ(engine.GetScene().Name(), LOADING_SCENE_NAME);
+    ASSERT_TRUE(RunUntil([&] { return session.InGame(); }, 400)) << "the loading screen ends";
+
+    for (int play = 1; play <= 2; ++play) {
+        SCOPED_TRACE(play);
+        EXPECT_EQ(Phase(), PlayReport::Phase::Waiting);
+        EXPECT_FALSE(session.NextButtonTapPoint()) << "no result on screen";
+        finger.Press(270, 400);
+        Frames(1);
+        for (int f = 1; f < 120; ++f) {
+            finger.MoveTo(f % 2 ? 310.0f : 270.0f, 400);
+            Frames(1);
+        }
+        finger.Release();
+        ASSERT_TRUE(RunUntil([&] { return Phase() == PlayReport::Phase::Thrown; }, 300));
+        Frames(80); // past the slow motion, then one boost
+        finger.Press(200, 500);
+        Frames(30);
+        finger.Release();
+        ASSERT_TRUE(RunUntil([&] { return session.Report().AwaitingNext(); }));
+        EXPECT_EQ(session.Report().Records().size(), static_cast<size_t>(play - 1))
+            << "settled only by next";
+
+        const std::optional<Vec3> next = session.NextButtonTapPoint();
+        ASSERT_TRUE(next);
+        finger.Press(next->x, next->y);
+        Frames(1);
+        finger.Release();
+        Frames(1);
+        ASSERT_EQ(session.Report().Records().size(), static_cast<size_t>(play));
+        const PlayRecord& r = session.Report().Records().back();
+        EXPECT_GT(r.coins, 0);
+        EXPECT_EQ(r.playTimes, play);
+        EXPECT_EQ(r.balance, store.GetInt(TotalCoin::TOTAL_COIN_KEY)) << "banked and on disk";
+    }
+    const auto& records = session.Report().Records();
+    EXPECT_EQ(records[1].balance, records[0].coins + records[1].coins);
+}
