@@ -1,0 +1,49 @@
+// The program's settings: the settings file, then SAWFLING_* environment variables, then the
+// command line, each layer over the one before. Secret keys are kept in memory only: they are
+// never logged or shown, and the redacted description stands in for them in logs.
+#pragma once
+
+#include "app/DataPaths.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Settings {
+    std::string remoteConfigUrl;   // remote_config_url: http(s) address; empty: no remote values
+    std::string adsSdkKey;         // ads_sdk_key, secret
+    double adsFillRate = 0.9;      // ads_fill_rate: share of ad loads that get an ad, 0..1
+    double adsLatencyMin = 0.5;    // ads_latency_min: seconds an ad load takes at least
+    double adsLatencyMax = 2.0;    // ads_latency_max: and at most
+    std::string attributionApiKey; // attribution_api_key, secret
+    std::string conversionDevKey;  // conversion_dev_key, secret
+    std::string conversionAppId;   // conversion_app_id
+
+    // One line for logs: every setting, secrets only as <set> or <unset>, the address without
+    // its user part or query.
+    std::string RedactedDescription() const;
+};
+
+struct SettingsResult {
+    std::optional<Settings> settings; // empty on failure
+    std::string error;                // one line naming the file or variable and the problem
+};
+
+// The keys as the file and the command line spell them; the environment variable of a key is
+// SAWFLING_ and the key in upper case (SAWFLING_REMOTE_CONFIG_URL).
+const std::vector<std::string_view>& SettingKeys();
+
+// The settings file (a missing one gives the defaults), the environment over it, and the
+// command line's `flags` (key to text) over both. A malformed file fails with an error naming
+// it, and the file is left as it is.
+[[nodiscard]] SettingsResult LoadSettings(const std::filesystem::path& file,
+                                          const EnvLookup& env = ProcessEnv,
+                                          const std::map<std::string, std::string>& flags = {});
+
+// The command line's settings, key to text, over `base`; an unknown key or a bad value fails.
+// Values are checked together once all layers are in (ads_latency_min <= ads_latency_max).
+[[nodiscard]] SettingsResult MergeSettings(Settings base,
+                                           const std::map<std::string, std::string>& flags);

@@ -1,0 +1,163 @@
+// Settings from the file, the environment and the command line, the errors for bad ones, and
+// what the redacted description lets through.
+#include "app/Settings.h"
+#include "tests/support/RunProcess.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+using Vars = std::map<std::string, std::string>;
+
+EnvLookup EnvOf(const Vars& vars) {
+    return [vars](const char* name) -> const char* {
+        auto it = vars.find(name);
+        return it == vars.end() ? nullptr : it->second.c_str();
+    };
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    std::string SettingsFile(const std::string& contents) {
+        std::string path = dir.File("settings.json");
+        WriteFile(path, contents);
+        return path;
+    }
+    TempDir dir;
+};
+} // namespace
+
+TEST_F(SettingsTest, AMissingFileGivesTheDefaults) {
+    SettingsResult r = LoadSettings(dir.File("absent.json"), EnvOf({}));
+    ASSERT_TRUE(r.settings) << r.error;
+    EXPECT_EQ(r.settings->remoteConfigUrl, "");
+    EXPECT_EQ(r.settings->adsSdkKey, "");
+    EXPECT_EQ(r.settings->adsFillRate, 0.9);
+    EXPECT_EQ(r.settings->adsLatencyMin, 0.5);
+    EXPECT_EQ(r.settings->adsLatencyMax, 2.0);
+}
+
+TEST_F(SettingsTest, EachLayerOverridesTheOneBefore) {
+    struct Case {
+        const char* name;
+        std::string file;
+        Vars env;
+        Vars flags;
+        std::string url;
+        double fillRate;
+    };
+    const Case cases[] = {
+        {"file only",
+         R"({"remote_config_url": "http://file", "ads_fill_rate": 0.5})",
+         {},
+         {},
+         "http://file",
+         0.5},
+        {"environment over file",
+         R"({"remote_config_url": "http://file", "ads_fill_rate": 0.5})",
+         {{"SAWFLING_REMOTE_CONFIG_URL", "https://env"}},
+         {},
+         "https://env",
+         0.5},
+        {"command line over both",
+         R"({"remote_config_url": "http://file"})",
+         {{"SAWFLING_REMOTE_CONFIG_URL", "https://env"}, {"SAWFLING_ADS_FILL_RATE", "0.25"}},
+         {{"remote_config_url", "http://flag"}, {"ads_fill_rate", "1"}},
+         "http://flag",
+         1},
+        {"an empty variable counts as unset",
+         R"({"remote_config_url": "http://file"})",
+         {{"SAWFLING_REMOTE_CONFIG_URL", ""}},
+         {},
+         "http://file",
+         0.9},
+        {"no file", "", {{"SAWFLING_ADS_FILL_RATE", "0"}}, {}, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = c.file.empty() ? dir.File("none.json") : SettingsFile(c.file);
+        SettingsResult r = LoadSettings(file, EnvOf(c.env), c.flags);
+        ASSERT_TRUE(r.settings) << r.error;
+        EXPECT_EQ(r.settings->remoteConfigUrl, c.url);
+        EXPECT_EQ(r.settings->adsFillRate, c.fillRate);
+    }
+}
+
+TEST_F(SettingsTest, TheLatencyRangeIsCheckedOnceAllLayersAreIn) {
+    std::string file = SettingsFile(R"({"ads_latency_min": 3})");
+    SettingsResult partial = LoadSettings(file, EnvOf({}));
+    EXPECT_FALSE(partial.settings);
+    EXPECT_THAT(partial.error, HasSubstr("ads_latency_min"));
+
+    SettingsResult fixed = LoadSettings(file, EnvOf({}), {{"ads_latency_max", "4"}});
+    ASSERT_TRUE(fixed.settings) << fixed.error;
+    EXPECT_EQ(fixed.settings->adsLatencyMin, 3);
+    EXPECT_EQ(fixed.settings->adsLatencyMax, 4);
+}
+
+TEST_F(SettingsTest, AMalformedFileIsOneLineNamingItAndIsLeftAlone) {
+    const char* files[] = {
+        "{\"remote_config_url\": \"http://x\",\n", // cut off
+        "[1, 2]",                                  // not an object
+        R"({"ads_fill_rate": "high"})",            // wrong type
+        R"({"ads_fill_rate": 1.5})",               // out of range
+        R"({"ads_latency_max": -1})",              // negative seconds
+        R"({"ads_sdk_key": 42})",                  // a key must be text
+        R"({"remote_config_url": "file:///etc/passwd"})",
+        R"({"remote_config_ur": "http://typo"})", // unknown key
+    };
+    for (const char* contents : files) {
+        SCOPED_TRACE(contents);
+        std::string file = SettingsFile(contents);
+        SettingsResult r = LoadSettings(file, EnvOf({}));
+        EXPECT_FALSE(r.settings);
+        EXPECT_THAT(r.error, HasSubstr(file));
+        EXPECT_THAT(r.error, Not(HasSubstr("\n")));
+        EXPECT_EQ(ReadFile(file), contents);
+    }
+}
+
+TEST_F(SettingsTest, BadValuesFromTheEnvironmentAndCommandLineNameTheirSource) {
+    std::string none = dir.File("none.json");
+    SettingsResult env = LoadSettings(none, EnvOf({{"SAWFLING_ADS_LATENCY_MIN", "soon"}}));
+    EXPECT_FALSE(env.settings);
+    EXPECT_THAT(env.error, HasSubstr("SAWFLING_ADS_LATENCY_MIN"));
+    EXPECT_THAT(env.error, HasSubstr("soon"));
+
+    SettingsResult unknown = MergeSettings(Settings{}, {{"ads_fill", "1"}});
+    EXPECT_FALSE(unknown.settings);
+    EXPECT_THAT(unknown.error, HasSubstr("ads_fill"));
+    SettingsResult partial = MergeSettings(Settings{}, {{"ads_fill_rate", "0.5x"}});
+    EXPECT_FALSE(partial.settings) << "trailing text is not a number";
+}
+
+TEST_F(SettingsTest, SecretsNeverReachTheDescriptionOrAnError) {
+    std::string file = SettingsFile(R"({"ads_sdk_key": "ADS-SECRET-1",
+        "attribution_api_key": "ATTR-SECRET-2", "conversion_dev_key": "DEV-SECRET-3",
+        "conversion_app_id": "app.id",
+        "remote_config_url": "https://user:PASS-SECRET-4@config.example/values.json?token=TOK-5"})");
+    SettingsResult r = LoadSettings(file, EnvOf({}));
+    ASSERT_TRUE(r.settings) << r.error;
+    EXPECT_EQ(r.settings->adsSdkKey, "ADS-SECRET-1"); // kept for the service that needs it
+    std::string d = r.settings->RedactedDescription();
+    for (const char* secret :
+         {"ADS-SECRET-1", "ATTR-SECRET-2", "DEV-SECRET-3", "PASS-SECRET-4", "TOK-5", "user"})
+        EXPECT_THAT(d, Not(HasSubstr(secret)));
+    EXPECT_THAT(d, HasSubstr("ads_sdk_key=<set>"));
+    EXPECT_THAT(d, HasSubstr("remote_config_url=https://config.example/values.json"));
+    EXPECT_THAT(d, HasSubstr("conversion_app_id=app.id"));
+    EXPECT_THAT(Settings{}.RedactedDescription(), HasSubstr("ads_sdk_key=<unset>"));
+
+    // A fault next to a secret: the parser's own message would quote it.
+    std::string broken = SettingsFile("{\"ads_sdk_key\": \"ADS-SECRET-1");
+    SettingsResult e = LoadSettings(broken, EnvOf({}));
+    EXPECT_FALSE(e.settings);
+    EXPECT_THAT(e.error, Not(HasSubstr("ADS-SECRET-1")));
+    EXPECT_THAT(e.error, HasSubstr("line 1"));
+}
