@@ -2,12 +2,16 @@
 
 #include "app/DataPaths.h"
 #include "app/Session.h"
+#include "app/Settings.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/input/ScriptedTouchSource.h"
 #include "engine/input/TouchScript.h"
 #include "engine/prefs/SqlitePrefsStore.h"
+#include "platform/ads/AdNetworkClock.h"
+#include "platform/ads/LocalAdNetwork.h"
+#include "platform/remoteconfig/LocalRemoteConfig.h"
 
 #include <cerrno>
 #include <csignal>
@@ -88,6 +92,10 @@ int RunApp(const Options& options) {
     const DataPaths& paths = *resolved.paths;
     if (std::string error = CreateDataDirs(paths); !error.empty()) return Fail(error);
 
+    SettingsResult loaded = LoadSettings(paths.settingsFile, ProcessEnv, options.settings);
+    if (!loaded.settings) return Fail(loaded.error, options.settings.empty() ? 1 : 2);
+    const Settings& settings = *loaded.settings;
+
     // The player's progress: a store that cannot be opened stops the game rather than starting
     // over with an empty one.
     PrefsOpenResult opened = SqlitePrefsStore::Open(paths.dataDir / SqlitePrefsStore::FILE_NAME);
@@ -102,8 +110,21 @@ int RunApp(const Options& options) {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
+    LocalRemoteConfig remoteConfig({.url = settings.remoteConfigUrl});
+    RemoteConfigs::Scope remoteConfigScope(remoteConfig);
+    // Outlives the engine: its worker may still be delivering while the scene goes down.
+    const bool headless = true; // the window runner joins here
+    LocalAdNetwork adNetwork({.fillRate = static_cast<float>(settings.adsFillRate),
+                              .minLatencySeconds = static_cast<float>(settings.adsLatencyMin),
+                              .maxLatencySeconds = static_cast<float>(settings.adsLatencyMax),
+                              .seed = options.seed,
+                              .autoClose = headless,
+                              .steppedClock = headless});
+    AdNetworks::Scope adsScope(adNetwork, settings.adsSdkKey);
+
     Screen::SetSize(options.screenWidth, options.screenHeight);
     Engine engine(EngineConfig{.frameDelta = 1.0 / 60.0, .realClock = false});
+    if (headless) engine.AddSystem<AdNetworkClock>(adNetwork);
     PlaySession session(engine, std::cout);
     const bool reporting = options.autoplay || !options.script.empty();
     if (options.autoplay) session.UseBot(options.seed);

@@ -41,6 +41,9 @@ ParseResult ParseOptions(int argc, char** argv) {
                        "being the game scene's first")
             ->check(CLI::ExistingFile);
     cli.add_option("--screen", screen, "Headless screen size in pixels (default 540x960)");
+    std::vector<std::string> settings;
+    cli.add_option("--setting", settings,
+                   "KEY=VALUE over the settings file and the environment (repeatable)");
     autoplay->excludes(script);
     try {
         cli.parse(argc, argv);
@@ -48,6 +51,12 @@ ParseResult ParseOptions(int argc, char** argv) {
             if (std::string error = ParseScreen(screen, o.screenWidth, o.screenHeight);
                 !error.empty())
                 throw CLI::ValidationError("--screen", error);
+        }
+        for (const std::string& kv : settings) {
+            const size_t eq = kv.find('=');
+            if (eq == std::string::npos || eq == 0)
+                throw CLI::ValidationError("--setting", "expected KEY=VALUE: " + kv.substr(0, eq));
+            o.settings[kv.substr(0, eq)] = kv.substr(eq + 1);
         }
     } catch (const CLI::CallForHelp& e) {
         std::cout << cli.help();

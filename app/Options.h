@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,8 @@ struct Options {
     std::string script;          // a touch script to play instead of the bot
     int screenWidth = 540;       // headless screen, pixels
     int screenHeight = 960;
+    // --setting KEY=VALUE, over the settings file and the environment.
+    std::map<std::string, std::string> settings;
 };
 
 struct ParseResult {

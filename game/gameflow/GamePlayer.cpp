@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/reactive/Reactive.h"
 #include "game/economy/CoinReward.h"
+#include "game/economy/LevelUpGroupManager.h"
 #include "game/economy/PlayTimes.h"
 #include "game/economy/PlayerLevel.h"
 #include "game/feedback/DistanceMeasure.h"
@@ -26,7 +27,7 @@ constexpr float RELEASE_COUNT = 15;
 void GamePlayer::Init(Stage& stage) {
     SF_ASSERT(_dragManager && _thrower && _distanceMeasuring && _navToPlayView && _totalCoinText &&
                   _resultView && _spinLevel && _fuelLevel && _fuelMeterPanel && _coinReward &&
-                  _playTimes,
+                  _playTimes && _levelUpGroup,
               "game player not wired by the scene");
     DragManager& drag = *_dragManager;
     Ref<Thrower> thrower = _thrower;
@@ -61,7 +62,7 @@ void GamePlayer::Init(Stage& stage) {
     // 4. The pre-play screen.
     _navToPlayView->Show();
     _totalCoinText->Show();
-    // the level-up buttons show here
+    _levelUpGroup->Activate();
     _fuelMeterPanel->Hide();
 
     // 5. Bound to the panel, not the play: the reward's reset at next ends it, and each play
@@ -79,12 +80,13 @@ void GamePlayer::Init(Stage& stage) {
     // 7. Start of play: only the first touch of the play.
     Ref<NavToPlayView> prompt = _navToPlayView;
     Ref<TotalCoinText> counter = _totalCoinText;
+    Ref<LevelUpGroupManager> levelUpGroup = _levelUpGroup;
     drag.OnStartedDragging()
         .First()
-        .Subscribe([thrower, prompt, counter] {
+        .Subscribe([thrower, prompt, counter, levelUpGroup] {
             if (prompt) prompt->Hide();
             if (counter) counter->Hide();
-            // the level-up buttons hide here
+            if (levelUpGroup) levelUpGroup->Deactivate();
             if (!thrower) return;
             thrower->PlayHold();
             TargetFollowCamera::Instance()->FollowHuman(thrower->GetObject());

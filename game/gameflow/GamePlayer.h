@@ -15,6 +15,7 @@ class CoinReward;
 class DistanceMeasure;
 class DragManager;
 class FuelMeterPanel;
+class LevelUpGroupManager;
 class NavToPlayView;
 class PlayTimes;
 class PlayerLevel;
@@ -40,6 +41,7 @@ public:
     Ref<FuelMeterPanel> _fuelMeterPanel;
     Ref<CoinReward> _coinReward;
     Ref<PlayTimes> _playTimes;
+    Ref<LevelUpGroupManager> _levelUpGroup;
 
     // Raised once per play when measuring ends, after the result steps, with the distance in
     // metres and whether it reached the stage's goal; the runners report plays from here.

@@ -2,6 +2,8 @@
 
 #include "engine/core/Assert.h"
 #include "engine/core/SceneObject.h"
+#include "game/ads/InterstitialTimeKeeper.h"
+#include "game/ads/MediationManager.h"
 #include "game/economy/CoinReward.h"
 #include "game/economy/TotalCoin.h"
 #include "game/gameflow/StageManager.h"
@@ -9,7 +11,9 @@
 
 void GameSequencer::Start() {
     SF_ASSERT(_resultView && _coinReward && _totalCoin, "game sequencer not wired by the scene");
-    // the interstitial pacing wait starts here, then the banner is asked for
+    // The pacing wait starts with the scene, so no interstitial comes before the first one ends.
+    InterstitialTimeKeeper::Instance()->StartTimer();
+    MediationManager::Instance()->ShowBanner();
     if (_gamePlayerPref.object) _gamePlayerPref.object->SetActive(false);
     GenerateOnePlay();
     Ref<GameSequencer> self = this;
@@ -24,7 +28,15 @@ void GameSequencer::ClickNext() {
     // The fresh reward is in place before the next play binds the panel to it.
     _coinReward->Clear();
     GenerateOnePlay();
-    // the interstitial offer follows here, unless the pacing wait is still running
+    ShowInterstitialIfCan();
+}
+
+void GameSequencer::ShowInterstitialIfCan() {
+    if (InterstitialTimeKeeper::Instance()->IsWaiting()) return;
+    // Either way the ad did not show: the wait starts over. A shown ad leaves the timer off, so
+    // every later next tries again until one is not available.
+    auto restart = [] { InterstitialTimeKeeper::Instance()->StartTimer(); };
+    MediationManager::Instance()->ShowInterstitial(restart, restart);
 }
 
 void GameSequencer::GenerateOnePlay() {

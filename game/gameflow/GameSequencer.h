@@ -24,6 +24,8 @@ public:
 
     // What a tap on next runs: hide the panel, bank the reward, clear it, make the next play.
     void ClickNext();
+    // Offers an interstitial unless the pacing wait is still running.
+    void ShowInterstitialIfCan();
     // The live copy of the current play; null before the first play.
     GamePlayer* GamePlayerInstance() const { return _gPInstance.Get(); }
 

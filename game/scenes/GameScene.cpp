@@ -8,10 +8,21 @@
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/ads/InterstitialTimeKeeper.h"
+#include "game/ads/MediationManager.h"
+#include "game/ads/RewardIntegrator.h"
+#include "game/economy/BoostLevelCalcurator.h"
 #include "game/economy/CoinReward.h"
+#include "game/economy/LevelUpBtn.h"
+#include "game/economy/LevelUpGroupManager.h"
+#include "game/economy/LevelUpManager.h"
 #include "game/economy/PlayTimes.h"
 #include "game/economy/PlayerLevel.h"
 #include "game/economy/RewardCoinRateCalcurator.h"
+#include "game/economy/SpinLevelCalcurator.h"
 #include "game/economy/TotalCoin.h"
 #include "game/economy/TotalCoinApplyer.h"
 #include "game/feedback/DistanceMeasure.h"
@@ -24,6 +35,8 @@
 #include "game/gameflow/Stage.h"
 #include "game/gameflow/StageManager.h"
 #include "game/scenes/GameScreens.h"
+#include "game/scenes/UIBuild.h"
+#include "game/services/RemoteConfigDataStore.h"
 #include "game/throw/Chainsaw.h"
 #include "game/throw/DragManager.h"
 #include "game/throw/ThrowedObectPart.h"
@@ -217,11 +230,103 @@ PlayStores BuildStores(SceneObject& managers) {
     return stores;
 }
 
+// ---- The upgrade buttons ----------------------------------------------------------------------
+
+// One upgrade button under the panel: the label on top, the price panel (coin icon and amount)
+// and the ad panel below it, and its controller beside the view on the same object. The view
+// comes first so its creation step runs before the controller's.
+Ref<LevelUpManager> UpgradeButton(SceneObject& panel, std::string name, float anchorX,
+                                  std::string head, Ref<TotalCoin> totalCoin,
+                                  Ref<PlayerLevel> level,
+                                  ILevelValueCalcurator& (*addCalc)(SceneObject&)) {
+    using namespace ui_build;
+    constexpr UIColor WHITE{1, 1, 1, 1};
+    Ref<LevelUpManager> mng;
+    Element(panel, std::move(name), At({anchorX, 0.5f}, {300, 300}), [&](SceneObject& o) {
+        o.AddComponent<Image>(ImageDef{.color = {0.15f, 0.35f, 0.75f, 1}, .raycastTarget = true});
+        Button& button = o.AddComponent<Button>();
+        Ref<Text> label;
+        Element(o, "Label", At({0.5f, 1}, {300, 110}, {0, -10}, {0.5f, 1}), [&](SceneObject& l) {
+            label = l.AddComponent<Text>(TextDef{.text = head,
+                                                 .fontSize = 56,
+                                                 .color = WHITE,
+                                                 .alignment = TextAlignment::MiddleCenter});
+        });
+        Ref<Text> amount;
+        SceneObject& coinPanel =
+            Element(o, "CoinPanel", At({0.5f, 0}, {300, 150}, {0, 20}, {0.5f, 0}));
+        Element(coinPanel, "Icon", At({0, 0.5f}, {90, 90}, {30, 0}, {0, 0.5f}), [](SceneObject& i) {
+            i.AddComponent<Text>(TextDef{.text = "<sprite=\"coins\" index=0>", .fontSize = 64});
+        });
+        Element(coinPanel, "Amount", At({1, 0.5f}, {170, 90}, {-20, 0}, {1, 0.5f}),
+                [&](SceneObject& a) {
+                    amount = a.AddComponent<Text>(TextDef{.text = "0",
+                                                          .fontSize = 64,
+                                                          .color = WHITE,
+                                                          .alignment = TextAlignment::MiddleRight});
+                });
+        SceneObject& adPanel = Element(
+            o, "AdPanel", At({0.5f, 0}, {300, 150}, {0, 20}, {0.5f, 0}), [](SceneObject& a) {
+                a.AddComponent<Text>(TextDef{.text = "FREE\nWATCH AD",
+                                             .fontSize = 48,
+                                             .color = {1, 0.85f, 0.1f, 1},
+                                             .alignment = TextAlignment::MiddleCenter});
+            });
+        adPanel.SetActive(false);
+
+        LevelUpBtn& btn = o.AddComponent<LevelUpBtn>();
+        btn._levelText = label;
+        btn._levelHead = head;
+        btn._coinAmt = amount;
+        btn._coinPanel = coinPanel;
+        btn._adPanel = adPanel;
+        btn._button = button;
+
+        LevelUpManager& m = o.AddComponent<LevelUpManager>();
+        m._totalCoin = totalCoin;
+        m._levelUpBtn = btn;
+        m._levelData = level;
+        m._levelValueCalc = addCalc(o);
+        mng = m;
+    });
+    return mng;
+}
+
+// The three upgrade buttons along the upgrade panel and the group over them; the game player
+// shows the panel when a play is set up and hides it at the first drag.
+Ref<LevelUpGroupManager> BuildUpgrades(SceneObject& managers, const GameScreens& screens,
+                                       const PlayStores& stores) {
+    SceneObject& panel = *screens.levelUpPanel;
+    std::vector<Ref<LevelUpManager>> mngs{
+        UpgradeButton(panel, "SpinUpgrade", 1 / 6.0f, "SPIN ", stores.totalCoin, stores.spinLevel,
+                      [](SceneObject& o) -> ILevelValueCalcurator& {
+                          return o.AddComponent<SpinLevelCalcurator>();
+                      }),
+        UpgradeButton(panel, "FuelUpgrade", 0.5f, "FUEL ", stores.totalCoin, stores.fuelLevel,
+                      [](SceneObject& o) -> ILevelValueCalcurator& {
+                          return o.AddComponent<BoostLevelCalcurator>();
+                      }),
+        // The same curve as the play's reward, so the button shows the rate a play will pay.
+        UpgradeButton(panel, "CoinUpgrade", 5 / 6.0f, "COIN x", stores.totalCoin, stores.coinLevel,
+                      [](SceneObject& o) -> ILevelValueCalcurator& {
+                          return o.AddComponent<RewardCoinRateCalcurator>();
+                      })};
+    Ref<LevelUpGroupManager> group;
+    Child(managers, "LevelUpGroupManager", {}, [&](SceneObject& o) {
+        LevelUpGroupManager& g = o.AddComponent<LevelUpGroupManager>();
+        g._levelUpMngs = mngs;
+        g._levelUpGroupPanel = screens.levelUpPanel;
+        group = g;
+    });
+    return group;
+}
+
 // ---- The game player: thrower and drag input ------------------------------------------------
 
 void BuildGamePlayer(SceneObject& root, Ref<DistanceMeasure> measure, const GameScreens& screens,
-                     const PlayStores& stores) {
+                     const PlayStores& stores, Ref<LevelUpGroupManager> levelUpGroup) {
     GamePlayer& player = root.AddComponent<GamePlayer>();
+    player._levelUpGroup = levelUpGroup;
     player._distanceMeasuring = measure;
     player._dragManager = root.AddComponent<DragManager>();
     player._navToPlayView = screens.navToPlay;
@@ -431,6 +536,20 @@ void BuildGameScene(Scene& scene) {
     GameScreens screens = BuildGameScreens(scene);
     Child(managers, "UIEffector", {},
           [&](SceneObject& o) { o.AddComponent<UIEffector>()._perfectText = screens.perfectText; });
+    Child(managers, "RemoteConfigDataStore", {},
+          [](SceneObject& o) { o.AddComponent<RemoteConfigDataStore>(); });
+    // The advertising side: the manager over the network, the pacing wait, the reward relay.
+    Child(managers, "MediationManager", {}, [](SceneObject& o) {
+        MediationManager& ads = o.AddComponent<MediationManager>();
+        ads.androidAdUnits =
+            AdUnits("sawfling-interstitial", {"sawfling-rewarded"}, "sawfling-banner");
+        ads.iOSAdUnits =
+            AdUnits("sawfling-ios-interstitial", {"sawfling-ios-rewarded"}, "sawfling-ios-banner");
+    });
+    Child(managers, "InterstitialTimeKeeper", {},
+          [](SceneObject& o) { o.AddComponent<InterstitialTimeKeeper>(); });
+    Child(managers, "RewardIntegrator", {},
+          [](SceneObject& o) { o.AddComponent<RewardIntegrator>(); });
     Child(managers, "HapticActiveManager", {},
           [](SceneObject& o) { o.AddComponent<HapticActiveManager>(); });
     Ref<DistanceView> view = screens.distanceView;
@@ -442,6 +561,7 @@ void BuildGameScene(Scene& scene) {
         applyer._totalCoin = stores.totalCoin;
         applyer._totalCoinText = screens.totalCoinText;
     });
+    Ref<LevelUpGroupManager> levelUpGroup = BuildUpgrades(managers, screens, stores);
 
     // The weapon, the stage and the slow motion.
     Template chainsaw =
@@ -470,8 +590,8 @@ void BuildGameScene(Scene& scene) {
 
     // The play loop: the game player template and the sequencer that copies it.
     Template gamePlayer =
-        scene.MakeTemplate("GamePlayer", [measure, screens, stores](SceneObject& o) {
-            BuildGamePlayer(o, measure, screens, stores);
+        scene.MakeTemplate("GamePlayer", [measure, screens, stores, levelUpGroup](SceneObject& o) {
+            BuildGamePlayer(o, measure, screens, stores, levelUpGroup);
         });
     Child(managers, "GameSequencer", {}, [&](SceneObject& o) {
         GameSequencer& sequencer = o.AddComponent<GameSequencer>();
