@@ -126,6 +126,7 @@ int RunApp(const Options& options) {
     Engine engine(EngineConfig{.frameDelta = 1.0 / 60.0, .realClock = false});
     if (headless) engine.AddSystem<AdNetworkClock>(adNetwork);
     PlaySession session(engine, std::cout);
+    session.WatchAds(adNetwork);
     const bool reporting = options.autoplay || !options.script.empty();
     if (options.autoplay) session.UseBot(options.seed);
     // A script's frames count from the game scene's first frame, after the loading screen.

@@ -16,6 +16,14 @@ constexpr int SLOW_MOTION_FRAMES = 60;
 // Frames spent reading the result before tapping next.
 constexpr int READ_RESULT_MIN = 20;
 constexpr int READ_RESULT_MAX = 50;
+// Frames spent looking at the upgrade buttons before each tap.
+constexpr int READ_UPGRADES_MIN = 8;
+constexpr int READ_UPGRADES_MAX = 25;
+// Share of upgrade visits, in percent, in which the bot takes a rewarded offer when one shows.
+constexpr int REWARDED_PERCENT = 30;
+// Frames before touching the game again once a full-screen ad has gone.
+constexpr int AFTER_AD_MIN = 10;
+constexpr int AFTER_AD_MAX = 30;
 } // namespace
 
 Bot::Bot(ScriptedTouchSource& finger, uint64_t seed, BotStyle style)
@@ -31,6 +39,39 @@ uint64_t Bot::Next() {
 
 int Bot::Between(int lo, int hi) {
     return lo + static_cast<int>(Next() % static_cast<uint64_t>(hi - lo + 1));
+}
+
+void Bot::StartSpin() {
+    PlanSpin();
+    _press = 0;
+    _countdown = _spin.front().waitBefore;
+    _phase = State::Spin;
+}
+
+// Buys while anything is affordable, in a seeded order, then at most one rewarded offer if the
+// visit's roll allows it; each tap is a press one frame and the release the next.
+bool Bot::StepUpgrades(const std::vector<BotView::Upgrade>& upgrades) {
+    if (_down) {
+        _finger->Release();
+        _down = false;
+        _countdown = Between(READ_UPGRADES_MIN, READ_UPGRADES_MAX);
+        return false;
+    }
+    if (_countdown-- > 0) return false;
+    std::vector<const BotView::Upgrade*> buys, offers;
+    for (const BotView::Upgrade& u : upgrades)
+        if (u.interactable) (u.offersAd ? offers : buys).push_back(&u);
+    const BotView::Upgrade* pick = nullptr;
+    if (!buys.empty()) {
+        pick = buys[Next() % buys.size()];
+    } else if (_wantsRewarded && !offers.empty()) {
+        pick = offers[Next() % offers.size()];
+        _wantsRewarded = false;
+    }
+    if (!pick) return true;
+    _finger->Press(pick->at.x, pick->at.y);
+    _down = true;
+    return false;
 }
 
 void Bot::PlanSpin() {
@@ -116,21 +157,40 @@ void Bot::TapNext(std::optional<Vec3> nextButton) {
     _down = true;
 }
 
-void Bot::BeforeFrame(const PlayReport& report, std::optional<Vec3> nextButton) {
+void Bot::BeforeFrame(const PlayReport& report, const BotView& view) {
     const int play = static_cast<int>(report.Records().size()) + 1;
     if (play != _play && report.CurrentPhase() == PlayReport::Phase::Waiting) {
         _play = play;
         _phase = State::Planning;
     }
+    // A full-screen ad takes every touch, as on a phone: wait until it is gone, then a moment.
+    if (view.adOnScreen) {
+        _adWasUp = true;
+        return;
+    }
+    if (_adWasUp) {
+        _adWasUp = false;
+        _pause = Between(AFTER_AD_MIN, AFTER_AD_MAX);
+    }
+    if (_pause > 0) {
+        --_pause;
+        return;
+    }
     switch (_phase) {
     case State::Planning:
-        PlanSpin();
-        _press = 0;
-        _countdown = _spin.front().waitBefore;
-        _phase = State::Spin;
+        if (_style == BotStyle::Varied) {
+            _wantsRewarded = Between(0, 99) < REWARDED_PERCENT;
+            _countdown = Between(READ_UPGRADES_MIN, READ_UPGRADES_MAX);
+            _phase = State::Upgrades;
+            break;
+        }
+        StartSpin();
         [[fallthrough]];
     case State::Spin:
         if (StepPresses(_spin)) _phase = State::AwaitThrow;
+        break;
+    case State::Upgrades:
+        if (StepUpgrades(view.upgrades)) StartSpin();
         break;
     case State::AwaitThrow:
         if (report.CurrentPhase() == PlayReport::Phase::Thrown) {
@@ -158,5 +218,5 @@ void Bot::BeforeFrame(const PlayReport& report, std::optional<Vec3> nextButton) 
         _countdown = Between(READ_RESULT_MIN, READ_RESULT_MAX);
         return;
     }
-    TapNext(nextButton);
+    TapNext(view.nextButton);
 }

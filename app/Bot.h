@@ -1,6 +1,8 @@
-// The headless player: it plays whole plays through the same touch path as a script (press,
-// drag frames, release, boost presses in flight, a tap on the result's next button), with every
-// choice drawn from its seed, so a seed always plays the same game.
+// The headless player: it plays whole plays through the same touch path as a script (taps on
+// the upgrade buttons it can afford and now and then on a rewarded offer, press, drag frames,
+// release, boost presses in flight, a tap on the result's next button), with every choice drawn
+// from its seed, so a seed always plays the same game. It leaves the screen alone while a
+// full-screen ad covers it.
 #pragma once
 
 #include "app/PlayReport.h"
@@ -13,17 +15,32 @@
 class ScriptedTouchSource;
 
 enum class BotStyle {
-    Varied,    // some releases below the threshold, most above, some at full speed
-    FullSpeed, // every play spun to the limit and boosted: the benchmark's standard play
+    // Upgrades bought when affordable, a rewarded level-up now and then; some releases below
+    // the threshold, most above, some at full speed.
+    Varied,
+    // Every play spun to the limit and boosted, never upgraded: the benchmark's standard play.
+    FullSpeed,
+};
+
+// What the bot sees of the screen before a frame.
+struct BotView {
+    struct Upgrade {
+        Vec3 at;                   // on-screen centre
+        bool interactable = false; // affordable, or offering its ad
+        bool offersAd = false;     // the ad panel shows
+    };
+    std::optional<Vec3> nextButton; // the result's next button, while it shows
+    std::vector<Upgrade> upgrades;  // the upgrade buttons, while their panel shows
+    bool adOnScreen = false;        // a full-screen ad covers the game
 };
 
 class Bot {
 public:
     Bot(ScriptedTouchSource& finger, uint64_t seed, BotStyle style = BotStyle::Varied);
 
-    // Decides the touches of the frame about to run from the phase of the followed play;
-    // `nextButton` is the on-screen centre of the next button while the result shows.
-    void BeforeFrame(const PlayReport& report, std::optional<Vec3> nextButton);
+    // Decides the touches of the frame about to run from the phase of the followed play and
+    // what is on screen.
+    void BeforeFrame(const PlayReport& report, const BotView& view);
 
 private:
     struct Press {
@@ -31,11 +48,13 @@ private:
         int moves = 0;      // frames of movement (drag) while down
         int holds = 0;      // frames held still while down
     };
-    enum class State { Planning, Spin, AwaitThrow, Flight, Done, Result };
+    enum class State { Planning, Upgrades, Spin, AwaitThrow, Flight, Done, Result };
 
     uint64_t Next();
     int Between(int lo, int hi); // inclusive
+    void StartSpin();
     void PlanSpin();
+    bool StepUpgrades(const std::vector<BotView::Upgrade>& upgrades); // true once done
     void PlanBoosts();
     bool StepPresses(std::vector<Press>& presses); // true once all are played
     void MoveFinger();
@@ -50,6 +69,9 @@ private:
     std::vector<Press> _boosts;
     size_t _press = 0;
     int _countdown = 0;
+    int _pause = 0; // frames left alone after a full-screen ad
+    bool _adWasUp = false;
+    bool _wantsRewarded = false; // this visit may take one rewarded level-up
     bool _down = false;
     float _angle = 0; // the finger circles while it drags, so every frame moves it
     float _cx = 0, _cy = 0;

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "game/economy/CoinReward.h"
 #include "game/economy/PlayTimes.h"
+#include "game/economy/PlayerLevel.h"
 #include "game/economy/TotalCoin.h"
 #include "game/gameflow/GameSequencer.h"
 #include "game/gameflow/Stage.h"
@@ -45,14 +46,22 @@ Json ToJson(const PlayRecord& r) {
                 {"cleared", r.cleared},
                 {"coins", r.coins},
                 {"balance", r.balance},
-                {"play_times", r.playTimes}};
+                {"play_times", r.playTimes},
+                {"levels", {{"spin", r.spinLevel}, {"fuel", r.fuelLevel}, {"coin", r.coinLevel}}},
+                {"interstitial_shown", r.interstitialAt.has_value()}};
 }
+
+int LevelOf(const Ref<PlayerLevel>& level) { return level ? level->Level() : 0; }
 } // namespace
 
 void PlayReport::Follow(GameSequencer& sequencer) {
     _sequencer = sequencer;
     GamePlayer* player = sequencer.GamePlayerInstance();
-    if (!player || _followed == player) return;
+    if (!player) return;
+    // The first play appears in the sequencer's first frame, the one that starts the scene's
+    // clocks for pacing.
+    if (!_gameStart) _gameStart = Time::SinceStart();
+    if (_followed == player) return;
     // A new play comes only from next, which banked the last one's coins.
     Settle();
     _followed = player;
@@ -76,6 +85,10 @@ void PlayReport::Follow(GameSequencer& sequencer) {
     });
 }
 
+void PlayReport::NoteInterstitialShown() {
+    if (_pending && _gameStart) _pending->interstitialAt = Time::SinceStart() - *_gameStart;
+}
+
 void PlayReport::SetPhase(Phase phase) {
     _phase = phase;
     _phaseFrame = Time::FrameCount();
@@ -95,6 +108,9 @@ void PlayReport::OnEnd(GamePlayer& player, float distance, bool cleared) {
     _current.obstructionsBroken = CountBroken(player.GetStage());
     _current.coins = player._coinReward->Value();
     _current.playTimes = player._playTimes->Value();
+    _current.spinLevel = LevelOf(player._spinLevel);
+    _current.fuelLevel = LevelOf(player._fuelLevel);
+    _current.coinLevel = player._coinReward ? LevelOf(player._coinReward->_coinLevel) : 0;
     _pending = _current;
     SetPhase(Phase::Ended);
 }

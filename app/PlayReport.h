@@ -25,6 +25,13 @@ struct PlayRecord {
     int coins = 0;         // the play's reward
     int balance = 0;       // the coin total once the play was settled
     int playTimes = 0;     // the persisted play count after this play
+    // The persisted upgrade levels when the play ended.
+    int spinLevel = 0;
+    int fuelLevel = 0;
+    int coinLevel = 0;
+    // Game seconds from the game scene's first frame to the interstitial that went up at this
+    // play's next; empty when none did.
+    std::optional<double> interstitialAt;
 };
 
 class PlayReport {
@@ -36,6 +43,9 @@ public:
     // After each frame: settles the play that next moved on from, then follows the sequencer's
     // current play if it is not followed yet.
     void Follow(GameSequencer& sequencer);
+    // Before Follow, from whoever watches the ads network: an interstitial went up in the frame
+    // just run. It belongs to the play on its result, whose next was tapped in that frame.
+    void NoteInterstitialShown();
     // The followed play's result is on screen and waits for next.
     bool AwaitingNext() const { return _pending.has_value(); }
     // Phase of the play followed now.
@@ -61,6 +71,7 @@ private:
     Phase _phase = Phase::Waiting;
     uint64_t _phaseFrame = 0;
     uint64_t _startFrame = 0;
+    std::optional<double> _gameStart; // game time of the game scene's first frame
     PlayRecord _current;
     std::optional<PlayRecord> _pending;
     std::vector<PlayRecord> _records;

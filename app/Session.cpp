@@ -5,9 +5,22 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UISystem.h"
+#include "game/economy/LevelUpBtn.h"
+#include "game/economy/LevelUpGroupManager.h"
+#include "game/economy/LevelUpManager.h"
 #include "game/gameflow/GameSequencer.h"
 #include "game/scenes/Scenes.h"
 #include "game/views/ResultView.h"
+#include "platform/ads/LocalAdNetwork.h"
+
+namespace {
+// Went up in the frame between the two looks: none before, or a fresh countdown (the last one
+// closed and a new one came in the same frame).
+bool InterstitialWentUp(const AdOverlay& before, const AdOverlay& after) {
+    return after.kind == AdOverlayKind::Interstitial &&
+           (before.kind != AdOverlayKind::Interstitial || after.secondsLeft > before.secondsLeft);
+}
+} // namespace
 
 PlaySession::PlaySession(Engine& engine, std::ostream& out)
     : _engine(&engine), _finger(&Input::Install(engine).EmplaceSource<ScriptedTouchSource>()),
@@ -19,6 +32,8 @@ PlaySession::PlaySession(Engine& engine, std::ostream& out)
 
 void PlaySession::UseBot(uint64_t seed, BotStyle style) { _bot.emplace(*_finger, seed, style); }
 
+void PlaySession::WatchAds(const LocalAdNetwork& ads) { _ads = &ads; }
+
 std::optional<Vec3> PlaySession::NextButtonTapPoint() const {
     if (!_sequencer || !_sequencer->_resultView) return std::nullopt;
     Button* next = _sequencer->_resultView->NextButton();
@@ -26,9 +41,33 @@ std::optional<Vec3> PlaySession::NextButtonTapPoint() const {
     return UI::TapPoint(*next);
 }
 
+std::vector<BotView::Upgrade> PlaySession::UpgradeButtons() const {
+    std::vector<BotView::Upgrade> out;
+    GamePlayer* player = _sequencer ? _sequencer->GamePlayerInstance() : nullptr;
+    LevelUpGroupManager* group = player ? player->_levelUpGroup.Get() : nullptr;
+    if (!group || !group->_levelUpGroupPanel || !UI::IsVisible(*group->_levelUpGroupPanel))
+        return out;
+    for (const Ref<LevelUpManager>& mng : group->_levelUpMngs) {
+        LevelUpBtn* view = mng ? mng->_levelUpBtn.Get() : nullptr;
+        Button* button = view ? view->_button.Get() : nullptr;
+        if (!button || !UI::IsVisible(button->GetObject())) continue;
+        out.push_back({.at = UI::TapPoint(*button),
+                       .interactable = button->Interactable(),
+                       .offersAd = view->_adPanel && UI::IsVisible(*view->_adPanel)});
+    }
+    return out;
+}
+
 void PlaySession::RunFrame() {
-    if (_bot && _sequencer) _bot->BeforeFrame(_report, NextButtonTapPoint());
+    const AdOverlay before = _ads ? _ads->Snapshot().overlay : AdOverlay{};
+    if (_bot && _sequencer)
+        _bot->BeforeFrame(_report, BotView{.nextButton = NextButtonTapPoint(),
+                                           .upgrades = UpgradeButtons(),
+                                           .adOnScreen = before.kind != AdOverlayKind::None});
     _engine->RunFrame();
     if (!_sequencer) _sequencer = _engine->GetScene().FindFirstActive<GameSequencer>();
-    if (_sequencer) _report.Follow(*_sequencer);
+    if (!_sequencer) return;
+    if (_ads && InterstitialWentUp(before, _ads->Snapshot().overlay))
+        _report.NoteInterstitialShown();
+    _report.Follow(*_sequencer);
 }

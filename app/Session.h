@@ -1,6 +1,7 @@
 // A headless session of the game: the scripted finger and the UI's taps, the scenes from the
-// loading scene on, the play report and, when asked, the bot. The executable and the play
-// benchmark run their frames through it; the caller installs the preference store.
+// loading scene on, the play report, when asked the bot, and the local ads network's screen the
+// bot waits on. The executable and the play benchmark run their frames through it; the caller
+// installs the preference store and the services.
 #pragma once
 
 #include "app/Bot.h"
@@ -10,8 +11,10 @@
 
 #include <optional>
 #include <ostream>
+#include <vector>
 
 class GameSequencer;
+class LocalAdNetwork;
 class ScriptedTouchSource;
 
 class PlaySession {
@@ -24,6 +27,9 @@ public:
     PlayReport& Report() { return _report; }
     const PlayReport& Report() const { return _report; }
     void UseBot(uint64_t seed, BotStyle style = BotStyle::Varied);
+    // The network's full-screen ads hold the bot back, and each interstitial that goes up at a
+    // next is noted in the report. Not owned; it outlives the session.
+    void WatchAds(const LocalAdNetwork& ads);
 
     // One frame: the bot's touches, the engine's frame, then the report follows the play. The
     // bot starts once the game scene runs, and goes on from each result by tapping next.
@@ -32,6 +38,8 @@ public:
     bool InGame() const { return static_cast<bool>(_sequencer); }
     // The on-screen centre of the next button while the result panel shows.
     std::optional<Vec3> NextButtonTapPoint() const;
+    // The upgrade buttons as a player sees them, while their panel shows; empty otherwise.
+    std::vector<BotView::Upgrade> UpgradeButtons() const;
     int PlaysDone() const { return static_cast<int>(_report.Records().size()); }
 
 private:
@@ -39,5 +47,6 @@ private:
     ScriptedTouchSource* _finger;
     PlayReport _report;
     std::optional<Bot> _bot;
+    const LocalAdNetwork* _ads = nullptr;
     Ref<GameSequencer> _sequencer;
 };

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -74,37 +75,56 @@ TEST(HeadlessPlay, AutoplayIsTheSameForTheSameSeed) {
     std::vector<nlohmann::json> lines = JsonLines(first);
     ASSERT_EQ(lines.size(), 4u);
     for (int i = 0; i < 3; ++i) {
-        for (const char* key : {"play", "distance", "frames", "obstructions_broken", "launch_speed",
-                                "perfect", "coins", "balance", "play_times"})
+        for (const char* key :
+             {"play", "distance", "frames", "obstructions_broken", "launch_speed", "perfect",
+              "coins", "balance", "play_times", "levels", "interstitial_shown"})
             EXPECT_TRUE(lines[i].contains(key)) << key;
         EXPECT_EQ(lines[i]["play"], i + 1);
     }
     EXPECT_EQ(lines[3]["summary"]["plays"], 3);
 }
 
-TEST(HeadlessPlay, AutoplayAgainOnTheSameSaveCarriesTheBalanceAndPlayCountOn) {
+TEST(HeadlessPlay, AutoplayAgainOnTheSameSaveCarriesTheBalanceLevelsAndPlayCountOn) {
     TempDir dir;
+    // No ad ever fills, so every level-up is bought at its price and no interstitial shows.
     auto plays = [&](const std::string& seed) {
-        ProcessResult r = RunGame(
-            {"--headless", "--autoplay", "2", "--seed", seed, "--data-dir", dir.File("save")});
+        ProcessResult r = RunGame({"--headless", "--autoplay", "2", "--seed", seed, "--data-dir",
+                                   dir.File("save"), "--setting", "ads_fill_rate=0"});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         std::vector<nlohmann::json> lines = JsonLines(r.out);
         lines.pop_back(); // the summary
         return lines;
     };
+    // The default cost curve: 20 coins at level 1, 8 more per level.
+    auto spentOn = [](int from, int to) {
+        int coins = 0;
+        for (int level = from; level < to; ++level) coins += 20 + 8 * (level - 1);
+        return coins;
+    };
     int balance = 0;
     int played = 0;
+    std::map<std::string, int> levels{{"spin", 1}, {"fuel", 1}, {"coin", 1}};
     for (const std::string seed : {"3", "4"}) {
         SCOPED_TRACE(seed);
         for (const nlohmann::json& line : plays(seed)) {
-            // Each tap on next banks exactly the play's reward once.
+            // Upgrades bought before the play spend their prices; each tap on next banks
+            // exactly the play's reward once.
+            for (auto& [name, level] : levels) {
+                const int now = line["levels"][name].get<int>();
+                EXPECT_GE(now, level) << name;
+                balance -= spentOn(level, now);
+                level = now;
+            }
+            EXPECT_GE(balance, 0);
             balance += line["coins"].get<int>();
             EXPECT_GT(line["coins"].get<int>(), 0);
             EXPECT_EQ(line["balance"], balance);
             EXPECT_EQ(line["play_times"], ++played);
+            EXPECT_EQ(line["interstitial_shown"], false);
         }
     }
     EXPECT_EQ(played, 4);
+    EXPECT_GT(levels["spin"] + levels["fuel"] + levels["coin"], 3) << "the bot bought upgrades";
 }
 
 TEST(HeadlessPlay, BadValuesGetOneLineAndExitCodeTwo) {
