@@ -6,6 +6,8 @@
 
 Transform& Component::GetTransform() const { return _object->GetTransform(); }
 
+void Component::Update() { _noFrameStep = true; }
+
 std::string Component::TypeName() const { return TypeNameOf(typeid(*this)); }
 
 RoutineHandle Component::StartRoutine(Routine routine) {

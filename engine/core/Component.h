@@ -5,6 +5,7 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Routine.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -48,7 +49,9 @@ protected:
     // before the first per-frame step; pause with true when the app goes to the background.
     virtual void Awake() {}
     virtual void Start() {}
-    virtual void Update() {}
+    // The base does nothing and marks the component as having no per-frame step, so that the
+    // scene stops calling it; an override must not call it.
+    virtual void Update();
     virtual void OnCollisionEnter(const Collision&) {}
     virtual void OnTriggerEnter(Collider&) {}
     virtual void OnApplicationPause(bool) {}
@@ -66,10 +69,13 @@ private:
 
     SceneObject* _object = nullptr;
     std::vector<NamedMethod> _methods;
+    uint64_t _sequence = 0; // creation order in its scene
     bool _awoken = false;
     bool _started = false;
     bool _startQueued = false;
     bool _destroyed = false;
+    bool _gone = false;        // its destruction is completing: about to be freed
+    bool _noFrameStep = false; // its type keeps the base per-frame step
 };
 
 // Lets engine modules outside the scene (physics contacts, the app's pause notice) run steps.

@@ -4,7 +4,6 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace {
 Scene* gCurrent = nullptr;
@@ -83,6 +82,7 @@ void Scene::EndBuild() {
 }
 
 void Scene::OnComponentAdded(Component& c) {
+    c._sequence = ++_componentSequence;
     _components.push_back(&c);
     if (_building > 0)
         _toWake.push_back(&c);
@@ -147,6 +147,13 @@ void Scene::RunFirstFrameSteps() {
             c->_startQueued = false;
             if (c->_destroyed || c->_started || !c->_object->ActiveInHierarchy()) continue;
             c->_started = true;
+            // Per-frame steps run in creation order, over started components only: templates
+            // and other inactive objects never cost a frame step.
+            _frameSteps.insert(std::upper_bound(_frameSteps.begin(), _frameSteps.end(), c,
+                                                [](const Component* a, const Component* b) {
+                                                    return a->_sequence < b->_sequence;
+                                                }),
+                               c);
             c->Start();
         }
     }
@@ -154,11 +161,17 @@ void Scene::RunFirstFrameSteps() {
 
 void Scene::RunFrameSteps() {
     // Components added during this phase have not had their first-frame step: they wait.
-    size_t count = _components.size();
+    size_t count = _frameSteps.size();
+    bool dropped = false;
     for (size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
-        if (c->_started && !c->_destroyed && c->_object->_activeInHierarchy) c->Update();
+        Component* c = _frameSteps[i];
+        if (c->_started && !c->_destroyed && c->_object->_activeInHierarchy) {
+            c->Update();
+            dropped |= c->_noFrameStep;
+        }
     }
+    // Most components have no per-frame step; once the base step has run they leave the list.
+    if (dropped) std::erase_if(_frameSteps, [](const Component* c) { return c->_noFrameStep; });
 }
 
 void Scene::SendPause(bool paused) {
@@ -177,12 +190,13 @@ void Scene::CompleteDestructions() {
         std::vector<SceneObject*> roots;
         roots.swap(_doomedObjects);
 
-        std::unordered_set<const void*> gone;
+        // Marks on the objects themselves, not a set: the sweeps below test every component of
+        // the scene, and a whole stage goes at once.
         for (Component* c : components) {
             if (c->_object->_destroyed) continue; // goes with its object below
             if (c->_awoken) c->OnDestroy();
             _routines.DropOwnedBy(*c);
-            gone.insert(c);
+            c->_gone = true;
         }
         std::vector<SceneObject*> objects;
         for (SceneObject* root : roots) CollectSubtree(*root, objects);
@@ -195,21 +209,22 @@ void Scene::CompleteDestructions() {
             for (auto& callback : callbacks) callback();
             for (auto& c : o->_components) {
                 _routines.DropOwnedBy(*c);
-                gone.insert(c.get());
+                c->_gone = true;
             }
-            gone.insert(o);
+            o->_gone = true;
         }
         for (SceneObject* root : roots) root->_transform.Detach();
 
-        auto isGone = [&](const Component* c) { return gone.count(c) != 0; };
+        auto isGone = [](const Component* c) { return c->_gone; };
         std::erase_if(_components, isGone);
+        std::erase_if(_frameSteps, isGone);
         std::erase_if(_toStart, isGone);
         std::erase_if(_toWake, isGone);
         for (Component* c : components) {
-            if (!gone.count(c)) continue;
+            if (!c->_gone) continue;
             std::erase_if(c->_object->_components, [&](auto& owned) { return owned.get() == c; });
         }
-        std::erase_if(_objects, [&](auto& o) { return gone.count(o.get()) != 0; });
+        std::erase_if(_objects, [](auto& o) { return o->_gone; });
     }
 }
 

@@ -24,6 +24,12 @@ struct Template {
     explicit operator bool() const { return recipe != nullptr; }
 };
 
+// Per-scene state an engine module keeps alongside the objects (the UI's list of canvases).
+class SceneExtension {
+public:
+    virtual ~SceneExtension() = default;
+};
+
 class Scene {
 public:
     Scene();
@@ -71,6 +77,22 @@ public:
 
     Routines& GetRoutines() { return _routines; }
 
+    // The scene's one T, made on first use; it outlives every object of the scene, so objects
+    // may leave it from their destruction steps.
+    template <class T>
+    T& Extension() {
+        for (auto& e : _extensions)
+            if (auto* t = dynamic_cast<T*>(e.get())) return *t;
+        return static_cast<T&>(*_extensions.emplace_back(std::make_unique<T>()));
+    }
+    // The scene's T when one was made; null otherwise.
+    template <class T>
+    const T* FindExtension() const {
+        for (auto& e : _extensions)
+            if (auto* t = dynamic_cast<const T*>(e.get())) return t;
+        return nullptr;
+    }
+
     // Frame phases, in the order the engine calls them.
     void RunFirstFrameSteps();
     void RunFrameSteps();
@@ -91,9 +113,12 @@ private:
     void CompleteDestructions();
     void DestroyNow(SceneObject& root);
 
-    std::vector<std::unique_ptr<SceneObject>> _objects; // creation order
-    std::vector<Component*> _components;                // creation order, for the per-frame step
-    std::vector<Component*> _toWake;                    // added while a recipe was running
+    std::vector<std::unique_ptr<SceneExtension>> _extensions; // first, so it goes last
+    std::vector<std::unique_ptr<SceneObject>> _objects;       // creation order
+    std::vector<Component*> _components;                      // creation order
+    std::vector<Component*> _frameSteps; // started ones in creation order, less those known to
+                                         // have no per-frame step
+    std::vector<Component*> _toWake;     // added while a recipe was running
     std::vector<Component*> _toStart;
     std::vector<SceneObject*> _doomedObjects;
     std::vector<Component*> _doomedComponents;
@@ -102,6 +127,7 @@ private:
     std::string _name;
     std::string _pendingLoad;
     uint64_t _sequence = 0;
+    uint64_t _componentSequence = 0;
     int _building = 0;
     bool _loadRequested = false;
 };

@@ -35,6 +35,8 @@ public:
     void SetActive(bool active);
     // Destruction was requested (here or on an ancestor); it completes at the end of the frame.
     bool IsDestroyed() const { return _destroyed; }
+    // Rises with each object the scene creates: creation order, for lists kept outside it.
+    uint64_t Sequence() const { return _sequence; }
 
     template <class T, class... Args>
     T& AddComponent(Args&&... args) {
@@ -80,6 +82,7 @@ private:
     bool _activeInHierarchy = true;
     bool _destroyed = false;
     bool _keepOnSceneChange = false;
+    bool _gone = false; // its destruction is completing: about to be freed
 };
 
 template <class T>

@@ -35,6 +35,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
         _localPosition = parent ? parent->InverseTransformPoint(position) : position;
     }
     ++_version;
+    InvalidateWorld();
     _owner->OnParentChanged();
 }
 
@@ -42,27 +43,51 @@ void Transform::Detach() {
     if (!_parent) return;
     std::erase(_parent->_children, this);
     _parent = nullptr;
+    InvalidateWorld();
+}
+
+void Transform::InvalidateWorld() {
+    if (!_worldValid) return;
+    _worldValid = false;
+    for (Transform* child : _children) child->InvalidateWorld();
+}
+
+void Transform::ComputeWorld() const {
+    // The same products as an uncached walk up the chain, so the values do not change.
+    if (_parent) {
+        _worldPosition = _parent->TransformPoint(_localPosition);
+        _worldRotation = _parent->Rotation() * _localRotation;
+    } else {
+        _worldPosition = _localPosition;
+        _worldRotation = _localRotation;
+    }
+    _worldValid = true;
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
     _localPosition = p;
     ++_version;
+    InvalidateWorld();
 }
 void Transform::SetLocalRotation(Quat q) {
     _localRotation = q.Normalized();
     ++_version;
+    InvalidateWorld();
 }
 void Transform::SetLocalScale(Vec3 s) {
     _localScale = s;
     ++_version;
+    InvalidateWorld();
 }
 
 Vec3 Transform::Position() const {
-    return _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
+    if (!_worldValid) ComputeWorld();
+    return _worldPosition;
 }
 
 Quat Transform::Rotation() const {
-    return _parent ? _parent->Rotation() * _localRotation : _localRotation;
+    if (!_worldValid) ComputeWorld();
+    return _worldRotation;
 }
 
 Vec3 Transform::LossyScale() const {

@@ -62,6 +62,9 @@ private:
     friend class SceneObject;
     friend class Scene;
     void Detach();
+    // The world pose below this transform moved: forget the cached poses of the subtree.
+    void InvalidateWorld();
+    void ComputeWorld() const;
 
     SceneObject* _owner;
     Transform* _parent = nullptr;
@@ -70,4 +73,9 @@ private:
     Quat _localRotation;
     Vec3 _localScale = Vec3::One();
     uint32_t _version = 0;
+    // The world pose as last computed. A valid cache implies valid caches all the way up, so an
+    // invalidation can stop at a transform already invalid.
+    mutable Vec3 _worldPosition;
+    mutable Quat _worldRotation;
+    mutable bool _worldValid = false;
 };

@@ -927,7 +927,9 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
     }
     std::erase(m.bodies, b);
     std::erase(m.toRebuildBody, b);
-    m.orderDirty = true;
+    // Dropping a body keeps the others' parents-first order, so the order needs no rebuild (a
+    // whole stage going at once would otherwise rebuild it once per body).
+    std::erase(m.writeOrder, b);
     m.Flush();
     body._state.reset();
 }

@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
 #include "engine/core/Screen.h"
+#include "engine/ui/UITree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,10 @@ Canvas::Canvas(CanvasDef def) : _def(def) {
     SetReferenceResolution(def.referenceResolution);
     SetMatchWidthOrHeight(def.matchWidthOrHeight);
 }
+
+// The UI walk reads the scene's list of canvases rather than searching every object.
+void Canvas::Awake() { ui_tree::AddCanvas(*this); }
+void Canvas::OnDestroy() { ui_tree::RemoveCanvas(*this); }
 
 void Canvas::SetReferenceResolution(Vec2 size) {
     _def.referenceResolution = {std::max(size.x, 1.0f), std::max(size.y, 1.0f)};

@@ -37,6 +37,10 @@ public:
     // The whole screen, in pixels: the rect the canvas's children are laid out in.
     Rect ScreenRect() const;
 
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
 private:
     CanvasDef _def;
 };

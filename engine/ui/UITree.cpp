@@ -77,12 +77,36 @@ void Visit(const Node& node, const std::function<void(const Node&)>& visit) {
 }
 } // namespace
 
+namespace {
+struct CanvasList : SceneExtension {
+    std::vector<Canvas*> canvases;
+};
+
+bool CreatedBefore(const Canvas* a, const Canvas* b) {
+    return a->GetObject().Sequence() < b->GetObject().Sequence();
+}
+} // namespace
+
+void AddCanvas(Canvas& canvas) {
+    std::vector<Canvas*>& list = canvas.GetObject().GetScene().Extension<CanvasList>().canvases;
+    if (std::find(list.begin(), list.end(), &canvas) != list.end()) return;
+    // Upper bound: two canvases on one object keep the order they were added in.
+    list.insert(std::upper_bound(list.begin(), list.end(), &canvas, CreatedBefore), &canvas);
+}
+
+void RemoveCanvas(Canvas& canvas) {
+    std::erase(canvas.GetObject().GetScene().Extension<CanvasList>().canvases, &canvas);
+}
+
 void ForEachVisible(const Scene& scene, const std::function<void(const Node&)>& visit) {
+    const CanvasList* list = scene.FindExtension<CanvasList>();
+    if (!list) return;
     std::vector<const Canvas*> roots;
-    for (const auto& o : scene.Objects()) {
-        if (!o->ActiveInHierarchy() || o->IsDestroyed()) continue;
-        const Canvas* c = o->GetComponent<Canvas>();
-        if (c && RootCanvas(*o) == c) roots.push_back(c);
+    for (const Canvas* c : list->canvases) {
+        const SceneObject& o = c->GetObject();
+        if (!o.ActiveInHierarchy() || o.IsDestroyed()) continue;
+        // Only the first canvas of an object, and only one with no canvas above it.
+        if (RootCanvas(o) == c) roots.push_back(c);
     }
     std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
         return a->SortOrder() < b->SortOrder();

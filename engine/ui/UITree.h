@@ -30,6 +30,11 @@ Canvas* RootCanvas(const SceneObject& object);
 Node RootNode(const Canvas& canvas);
 Node ChildNode(const Node& parent, const SceneObject& child);
 
+// The scene's canvases, kept in their objects' creation order so that the walk below need not
+// search the whole scene: a canvas joins when it wakes and leaves when it is destroyed.
+void AddCanvas(Canvas& canvas);
+void RemoveCanvas(Canvas& canvas);
+
 // Visits the active, not faded-out elements of every active root canvas: canvases by sort
 // order (then creation order), each tree depth first, parents before children, siblings in
 // order. Faded-out or inactive subtrees are skipped whole.
