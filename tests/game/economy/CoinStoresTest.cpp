@@ -7,20 +7,12 @@
 #include "game/economy/RewardCoinRateCalcurator.h"
 #include "game/economy/TotalCoin.h"
 
-#include "engine/prefs/MemoryPrefsStore.h"
+#include "tests/support/CountingPrefsStore.h"
 #include "tests/support/SceneTest.h"
 
 #include <limits>
 
 namespace {
-
-class CountingStore : public MemoryPrefsStore {
-public:
-    int writes = 0;
-    bool SetInt(std::string_view k, int v) override {
-        return ++writes, MemoryPrefsStore::SetInt(k, v);
-    }
-};
 
 constexpr int kMaxInt = std::numeric_limits<int>::max();
 
@@ -59,7 +51,7 @@ protected:
         return *reward;
     }
 
-    CountingStore store;
+    CountingPrefsStore store;
     Prefs::Scope scope{store};
 };
 

@@ -4,27 +4,8 @@
 #include "game/foundation/DataIntPersistence.h"
 #include "game/foundation/DataStringPersistence.h"
 
-#include "engine/prefs/MemoryPrefsStore.h"
+#include "tests/support/CountingPrefsStore.h"
 #include "tests/support/SceneTest.h"
-
-namespace {
-
-// Counts the writes that reach the store.
-class CountingStore : public MemoryPrefsStore {
-public:
-    int writes = 0;
-    bool SetInt(std::string_view k, int v) override {
-        return ++writes, MemoryPrefsStore::SetInt(k, v);
-    }
-    bool SetFloat(std::string_view k, float v) override {
-        return ++writes, MemoryPrefsStore::SetFloat(k, v);
-    }
-    bool SetString(std::string_view k, std::string_view v) override {
-        return ++writes, MemoryPrefsStore::SetString(k, v);
-    }
-};
-
-} // namespace
 
 class DataPersistenceTest : public SceneTest {
 protected:
@@ -32,7 +13,7 @@ protected:
     C& Make(Args... args) {
         return Spawn("persisted").AddComponent<C>(args...);
     }
-    CountingStore store;
+    CountingPrefsStore store;
     Prefs::Scope scope{store};
 };
 
