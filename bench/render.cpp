@@ -1,0 +1,71 @@
+// The windowed game's frame at 540 x 960 in the flight, where the obstructions burst: the
+// whole frame (game, physics, drawing the 3-D view and the canvas, the swap) with the bot
+// throwing at full speed. Needs a display; run it under `xvfb-run -a` for the software
+// renderer, with LP_NUM_THREADS=2 (set here when unset) and `taskset -c 0,1` for two cores.
+// Reports the median and the worst flight frame.
+#include "app/Session.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/MemoryPrefsStore.h"
+#include "engine/render/RenderAssets.h"
+#include "engine/render/backend/RenderSystem.h"
+#include "game/scenes/Look.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+static void BM_WindowedFlightFrame(benchmark::State& state) {
+    setenv("LP_NUM_THREADS", "2", 0);
+    MemoryPrefsStore store;
+    Prefs::Scope prefs(store);
+    Engine engine;
+    std::ostringstream lines;
+    PlaySession session(engine, lines);
+    session.UseBot(1, BotStyle::FullSpeed);
+    auto look = std::make_shared<GameLook>();
+    GameLook::AddArtwork(RenderAssets::Install(engine));
+    RenderSystemDef def;
+    def.window.vsync = false;
+    def.touchesFromWindow = false;
+    def.beforeDraw = [look](Scene& scene) { look->Dress(scene); };
+    std::string error;
+    RenderSystem* render = RenderSystem::Open(engine, std::move(def), error);
+    if (!render) {
+        state.SkipWithError(("no window: " + error).c_str());
+        return;
+    }
+    while (!session.InGame()) session.RunFrame();
+
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> frames;
+    int particles = 0, meshes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Into the next flight; a bot that never throws is a broken run, not a slow one.
+        for (int wait = 0; session.Report().CurrentPhase() != PlayReport::Phase::Thrown; ++wait) {
+            if (wait > 60 * 120) {
+                state.SkipWithError("the bot made no throw in two minutes of frames");
+                return;
+            }
+            session.RunFrame();
+        }
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        session.RunFrame();
+        frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        particles = std::max(particles, render->SceneStats().particles);
+        meshes = std::max(meshes, render->SceneStats().meshes);
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["median_ms"] = frames[frames.size() / 2];
+    state.counters["worst_ms"] = frames.back();
+    state.counters["median_fps"] = 1000.0 / frames[frames.size() / 2];
+    state.counters["meshes"] = meshes;
+    state.counters["max_particles"] = particles;
+}
+BENCHMARK(BM_WindowedFlightFrame)->Iterations(1500)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,76 @@
+// The window as an engine system. At the input step it turns window events into touches (the
+// left mouse button is finger 0, touch-screen fingers 1 and up), pause notices (focus lost or
+// minimised: true; back: false) and a quit request when the window closes. At the render step
+// it gives new objects their look, draws the 3-D view, the canvas and the overlays, writes a
+// requested screenshot and swaps.
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/render/backend/OverlayPainter.h"
+#include "engine/render/backend/SceneRenderer.h"
+#include "engine/render/backend/Window.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ScriptedTouchSource;
+class SceneRenderer;
+class UIRenderer;
+
+struct RenderSystemDef {
+    WindowDef window{};
+    // Off when a script or a bot plays: the window's mouse and fingers then press nothing.
+    bool touchesFromWindow = true;
+    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    SceneLightingDef lighting{};
+    // Runs before each drawn frame, so objects made since the last one get their look first.
+    std::function<void(Scene&)> beforeDraw{};
+};
+
+class RenderSystem : public EngineSystem {
+public:
+    // Opens the window and adds the system to the engine (with the render assets and the input
+    // system when missing). Null with `error` set when no window can be opened.
+    static RenderSystem* Open(Engine& engine, RenderSystemDef def, std::string& error);
+    ~RenderSystem() override;
+
+    // Handles the window's pending events; the input step calls it, and a frame loop may call
+    // it just before a frame so that touches land in that frame.
+    void PumpEvents();
+    void PollInput() override { PumpEvents(); }
+    void Render() override;
+
+    // The next drawn frame is written to `path` as a PNG.
+    void RequestScreenshot(std::string path);
+    // The result of the last screenshot written: empty on success, otherwise the reason.
+    std::optional<std::string> TakeScreenshotResult();
+
+    void AddOverlay(Overlay overlay) { _overlays.push_back(std::move(overlay)); }
+    Window& GetWindow() { return *_window; }
+    const SceneDrawStats& SceneStats() const;
+
+    RenderSystem(Engine& engine, std::unique_ptr<Window> window, RenderSystemDef def);
+
+private:
+    ScriptedTouchSource* Finger();
+    void SetPaused(bool backgrounded);
+    void SyncScreenSize();
+
+    Engine* _engine;
+    RenderSystemDef _def;
+    std::unique_ptr<Window> _window;
+    std::unique_ptr<SceneRenderer> _scene;
+    std::unique_ptr<UIRenderer> _ui;
+    std::vector<Overlay> _overlays;
+    FingerIds _fingers;
+    bool _mouseDown = false;
+    bool _focused = true;
+    bool _minimised = false;
+    bool _backgrounded = false;
+    bool _warnedSource = false;
+    std::optional<std::string> _screenshotPath;
+    std::optional<std::string> _screenshotResult;
+};

@@ -1,0 +1,706 @@
+#include "engine/render/backend/SceneRenderer.h"
+
+#include "engine/core/Camera.h"
+#include "engine/core/Scene.h"
+#include "engine/fx/ParticleEffect.h"
+#include "engine/render/GroundLook.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleLook.h"
+#include "engine/render/backend/GLUtil.h"
+#include "engine/render/backend/ViewProjection.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int SHAPE_COUNT = 5;
+
+const char* const MESH_VS = R"(#version 300 es
+layout(location = 0) in vec4 aPos; // unit shape, capsule side in w
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aRow0; // to world, row by row
+layout(location = 3) in vec4 aRow1;
+layout(location = 4) in vec4 aRow2;
+layout(location = 5) in vec3 aNormal0; // the normal matrix, row by row
+layout(location = 6) in vec3 aNormal1;
+layout(location = 7) in vec3 aNormal2;
+layout(location = 8) in vec4 aColor;
+layout(location = 9) in float aCapsule;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+void main() {
+    vec3 p = aPos.xyz;
+    // Capsules keep round caps however they are stretched.
+    p.y = p.y * aCapsule + aPos.w * 0.5 * (1.0 - aCapsule);
+    vec3 n = vec3(aNormal.x, aNormal.y / aCapsule, aNormal.z);
+    vec4 lp = vec4(p, 1.0);
+    vWorld = vec3(dot(aRow0, lp), dot(aRow1, lp), dot(aRow2, lp));
+    vNormal = vec3(dot(aNormal0, n), dot(aNormal1, n), dot(aNormal2, n));
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(vWorld, 1.0);
+}
+)";
+
+// Shared by every lit surface: sun, sky and ground bounce, then distance haze.
+const char* const LIGHTING = R"(
+uniform vec3 uLightDir;
+uniform vec3 uEye;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+vec3 Lit(vec3 albedo, vec3 n, vec3 world) {
+    float sun = max(dot(n, -uLightDir), 0.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 c = albedo * (ambient * 0.6 + vec3(1.0, 0.97, 0.9) * sun * 0.7);
+    float f = smoothstep(uFog.x, uFog.y, length(uEye - world));
+    return mix(c, uFogColor, f);
+}
+)";
+
+const std::string MESH_FS = std::string(R"(#version 300 es
+precision highp float;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+out vec4 fragColor;
+)") + LIGHTING + R"(
+void main() {
+    fragColor = vec4(Lit(vColor.rgb, normalize(vNormal), vWorld), vColor.a);
+}
+)";
+
+const char* const SKY_VS = R"(#version 300 es
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0); // on the far plane: only where nothing else was drawn
+}
+)";
+
+const char* const SKY_FS = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uForward;
+uniform vec2 uTan;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBelow;
+uniform vec3 uSun;
+out vec4 fragColor;
+void main() {
+    vec3 dir = normalize(uForward + uRight * vNdc.x * uTan.x + uUp * vNdc.y * uTan.y);
+    float e = dir.y;
+    vec3 c = e >= 0.0 ? mix(uHorizon, uTop, pow(clamp(e, 0.0, 1.0), 0.55))
+                      : mix(uHorizon, uBelow, clamp(-e * 12.0, 0.0, 1.0));
+    float sun = max(dot(dir, -uSun), 0.0);
+    c += vec3(1.0, 0.95, 0.8) * (pow(sun, 400.0) * 0.8 + pow(sun, 12.0) * 0.15);
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* const GROUND_VS = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+void main() {
+    vWorld = aPos;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const std::string GROUND_FS = std::string(R"(#version 300 es
+precision highp float;
+in vec3 vWorld;
+uniform vec4 uRect; // the field: x and z from, x and z to
+uniform vec3 uSurround;
+uniform vec3 uGrass;
+uniform vec3 uGrassAlt;
+uniform vec4 uStripe;
+uniform vec3 uGoalColor;
+uniform float uStart;
+uniform float uSpacing;
+uniform float uStripeWidth;
+uniform float uGoal;
+uniform float uHasGoal;
+out vec4 fragColor;
+)") + LIGHTING + R"(
+float Line(float distance, float halfWidth, float aa) {
+    return 1.0 - smoothstep(halfWidth - aa, halfWidth + aa, abs(distance));
+}
+void main() {
+    vec3 c = uSurround;
+    // Slopes outside the branch: derivatives need every pixel of the quad to take them.
+    float d = vWorld.z - uStart;
+    float aa = max(fwidth(d), 1e-4);
+    if (vWorld.x >= uRect.x && vWorld.x <= uRect.z && vWorld.z >= uRect.y && vWorld.z <= uRect.w) {
+        float band = floor(d / uSpacing);
+        c = mod(band, 2.0) < 1.0 ? uGrass : uGrassAlt;
+        // Mown-grass streaks along the course, faint.
+        c *= 0.97 + 0.03 * step(0.5, fract(vWorld.x / 6.0));
+        if (d > -uStripeWidth) {
+            float m = mod(d + uSpacing * 0.5, uSpacing) - uSpacing * 0.5;
+            c = mix(c, uStripe.rgb, Line(m, uStripeWidth * 0.5, aa) * uStripe.a);
+        }
+        if (uHasGoal > 0.5) {
+            float g = vWorld.z - uGoal;
+            float checker = mod(floor(vWorld.x / 1.2) + floor(g / 1.2 + 10.0), 2.0);
+            vec3 goal = mix(uGoalColor, vec3(1.0), checker * 0.85);
+            c = mix(c, goal, Line(g, 1.2, aa));
+        }
+    }
+    fragColor = vec4(Lit(c, vec3(0.0, 1.0, 0.0), vWorld), 1.0);
+}
+)";
+
+const char* const SHADOW_VS = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aDisc; // centre on the ground, radius
+layout(location = 2) in float aAlpha;
+uniform mat4 uViewProj;
+out vec2 vLocal;
+out float vAlpha;
+void main() {
+    vLocal = aCorner;
+    vAlpha = aAlpha;
+    vec3 p = aDisc.xyz + vec3(aCorner.x, 0.0, aCorner.y) * aDisc.w;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* const SHADOW_FS = R"(#version 300 es
+precision mediump float;
+in vec2 vLocal;
+in float vAlpha;
+out vec4 fragColor;
+void main() {
+    float r = length(vLocal);
+    fragColor = vec4(0.05, 0.08, 0.12, (1.0 - smoothstep(0.35, 1.0, r)) * vAlpha);
+}
+)";
+
+const char* const PARTICLE_VS = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aPosSize;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aStreak; // velocity, seconds of travel shown (0: a round dot)
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uEye;
+out vec2 vLocal;
+out vec4 vColor;
+flat out int vStreak;
+void main() {
+    vec3 c = aPosSize.xyz;
+    float h = aPosSize.w * 0.5;
+    vec3 along = aStreak.xyz * aStreak.w;
+    vec3 p;
+    if (aStreak.w > 0.0 && dot(along, along) > 1e-6) {
+        vec3 side = normalize(cross(along, uEye - c));
+        // The head at the particle, the tail behind it.
+        p = c + along * (aCorner.y * 0.5 - 0.5) + side * aCorner.x * h;
+        vStreak = 1;
+    } else {
+        p = c + (uRight * aCorner.x + uUp * aCorner.y) * h;
+        vStreak = 0;
+    }
+    vLocal = aCorner;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* const PARTICLE_FS = R"(#version 300 es
+precision mediump float;
+in vec2 vLocal;
+in vec4 vColor;
+flat in int vStreak;
+out vec4 fragColor;
+void main() {
+    float a = vStreak == 1
+        ? (1.0 - abs(vLocal.x)) * (1.0 - smoothstep(0.5, 1.0, abs(vLocal.y)))
+        : 1.0 - smoothstep(0.25, 1.0, length(vLocal));
+    fragColor = vec4(vColor.rgb, vColor.a * a);
+}
+)";
+
+struct MeshInstance {
+    float rows[12];
+    float normalRows[9];
+    float color[4];
+    float capsule;
+};
+
+// Rows of the inverse transpose of the 3 x 3 part: normals stay square to scaled surfaces.
+void NormalRows(const float rows[12], float out[9]) {
+    auto m = [&](int r, int c) { return rows[r * 4 + c]; };
+    // The cofactor matrix is the inverse transpose times the determinant; the shader
+    // normalises, so only the determinant's sign matters.
+    float cof[9];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+            cof[r * 3 + c] = m(r1, c1) * m(r2, c2) - m(r1, c2) * m(r2, c1);
+        }
+    const float det = m(0, 0) * cof[0] + m(0, 1) * cof[1] + m(0, 2) * cof[2];
+    const float sign = det < 0 ? -1.0f : 1.0f;
+    for (int i = 0; i < 9; ++i) out[i] = cof[i] * sign;
+}
+
+struct ParticleInstance {
+    float posSize[4];
+    float color[4];
+    float streak[4];
+};
+
+struct ShadowInstance {
+    float disc[4];
+    float alpha;
+};
+
+struct Field {
+    const GroundLook* look = nullptr;
+    Vec3 top{}; // the centre of its top face, world
+};
+
+struct Uniforms {
+    int viewProj, lightDir, eye, ambientSky, ambientGround, fogColor, fog;
+    void Find(unsigned program) {
+        viewProj = gl_util::Uniform(program, "uViewProj");
+        lightDir = gl_util::Uniform(program, "uLightDir");
+        eye = gl_util::Uniform(program, "uEye");
+        ambientSky = gl_util::Uniform(program, "uAmbientSky");
+        ambientGround = gl_util::Uniform(program, "uAmbientGround");
+        fogColor = gl_util::Uniform(program, "uFogColor");
+        fog = gl_util::Uniform(program, "uFog");
+    }
+};
+
+// Outside the view: its bounding sphere lies wholly beyond one of the frustum's planes.
+bool Culled(const float rows[12], const CameraView& view) {
+    float sum = 0;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) sum += rows[r * 4 + c] * rows[r * 4 + c];
+    const float radius = 0.5f * std::sqrt(sum); // half the diagonal of the transformed box
+    const Vec3 d = Vec3{rows[3], rows[7], rows[11]} - view.eye;
+    const float z = Dot(d, view.forward);
+    if (z < view.nearPlane - radius || z > view.farPlane + radius) return true;
+    const float x = std::fabs(Dot(d, view.right)), y = std::fabs(Dot(d, view.up));
+    // A side plane through the eye at half-angle atan(t): outside by x cos - z sin.
+    auto outside = [&](float across, float t) {
+        return (across - z * t) / std::sqrt(1 + t * t) > radius;
+    };
+    return outside(x, view.tanHalfFovY * view.aspect) || outside(y, view.tanHalfFovY);
+}
+
+void SetVec3(int location, Vec3 v) { glUniform3f(location, v.x, v.y, v.z); }
+void SetColor3(int location, RenderColor c) { glUniform3f(location, c.r, c.g, c.b); }
+
+} // namespace
+
+struct SceneRenderer::Impl {
+    SceneLightingDef lighting;
+    unsigned meshProgram = 0, skyProgram = 0, groundProgram = 0, shadowProgram = 0,
+             particleProgram = 0;
+    Uniforms meshU{}, groundU{};
+    GLuint meshVao[SHAPE_COUNT]{}, meshVbo[SHAPE_COUNT]{};
+    int meshVertices[SHAPE_COUNT]{};
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;
+    GLuint skyVao = 0;
+    GLuint groundVao = 0, groundVbo = 0;
+    size_t groundCapacity = 0;
+    GLuint quadVbo = 0; // a unit quad's corners, shared by shadows and particles
+    GLuint shadowVao = 0, shadowVbo = 0;
+    size_t shadowCapacity = 0;
+    GLuint particleVao = 0, particleVbo = 0;
+    size_t particleCapacity = 0;
+
+    std::array<std::vector<MeshInstance>, SHAPE_COUNT> meshes;
+    std::vector<ShadowInstance> shadows;
+    std::vector<ParticleInstance> plainParticles, glowParticles;
+    std::vector<Field> fields;
+    std::vector<const MeshRenderer*> shadowCasters;
+
+    void Setup();
+    void Gather(const Scene& scene, const CameraView& view);
+    void GatherParticles(const ParticleEffect& effect, const ParticleLook* look);
+    float GroundBelow(Vec3 p) const;
+    void SetLighting(const Uniforms& u, const CameraView& view) const;
+    void DrawSky(const CameraView& view);
+    void DrawFields(const CameraView& view, SceneDrawStats& stats);
+    void DrawShadows(const CameraView& view, SceneDrawStats& stats);
+    void DrawMeshes(const CameraView& view, SceneDrawStats& stats);
+    void DrawParticles(const CameraView& view, SceneDrawStats& stats);
+};
+
+SceneRenderer::SceneRenderer(SceneLightingDef lighting) : _impl(std::make_unique<Impl>()) {
+    _impl->lighting = lighting;
+    _impl->lighting.lightDirection = lighting.lightDirection.Normalized();
+    _impl->Setup();
+}
+
+SceneRenderer::~SceneRenderer() {
+    Impl& s = *_impl;
+    glDeleteVertexArrays(SHAPE_COUNT, s.meshVao);
+    glDeleteBuffers(SHAPE_COUNT, s.meshVbo);
+    GLuint vaos[] = {s.skyVao, s.groundVao, s.shadowVao, s.particleVao};
+    glDeleteVertexArrays(4, vaos);
+    GLuint buffers[] = {s.instanceVbo, s.groundVbo, s.quadVbo, s.shadowVbo, s.particleVbo};
+    glDeleteBuffers(5, buffers);
+    for (unsigned p :
+         {s.meshProgram, s.skyProgram, s.groundProgram, s.shadowProgram, s.particleProgram})
+        if (p) glDeleteProgram(p);
+}
+
+void SceneRenderer::Impl::Setup() {
+    meshProgram = gl_util::MakeProgram("mesh", MESH_VS, MESH_FS);
+    skyProgram = gl_util::MakeProgram("sky", SKY_VS, SKY_FS);
+    groundProgram = gl_util::MakeProgram("ground", GROUND_VS, GROUND_FS);
+    shadowProgram = gl_util::MakeProgram("shadow", SHADOW_VS, SHADOW_FS);
+    particleProgram = gl_util::MakeProgram("particle", PARTICLE_VS, PARTICLE_FS);
+    meshU.Find(meshProgram);
+    groundU.Find(groundProgram);
+
+    glGenBuffers(1, &instanceVbo);
+    glGenVertexArrays(SHAPE_COUNT, meshVao);
+    glGenBuffers(SHAPE_COUNT, meshVbo);
+    for (int s = 0; s < SHAPE_COUNT; ++s) {
+        const MeshData mesh = BuildMesh(static_cast<MeshShape>(s));
+        std::vector<float> data;
+        data.reserve(mesh.positions.size() * 7);
+        for (size_t i = 0; i < mesh.positions.size(); ++i) {
+            const Vec3 p = mesh.positions[i], n = mesh.normals[i];
+            data.insert(data.end(), {p.x, p.y, p.z, mesh.capSides[i], n.x, n.y, n.z});
+        }
+        meshVertices[s] = static_cast<int>(mesh.positions.size());
+        glBindVertexArray(meshVao[s]);
+        glBindBuffer(GL_ARRAY_BUFFER, meshVbo[s]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)),
+                     data.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
+                              reinterpret_cast<void*>(4 * sizeof(float)));
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const GLsizei stride = sizeof(MeshInstance);
+        // Locations 2 to 9: three rows, three normal rows, the colour, the capsule ratio.
+        const int sizes[] = {4, 4, 4, 3, 3, 3, 4, 1};
+        size_t offset = 0;
+        for (int a = 0; a < 8; ++a) {
+            glEnableVertexAttribArray(2 + a);
+            glVertexAttribPointer(2 + a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offset * sizeof(float)));
+            glVertexAttribDivisor(2 + a, 1);
+            offset += static_cast<size_t>(sizes[a]);
+        }
+    }
+
+    glGenVertexArrays(1, &skyVao);
+
+    glGenVertexArrays(1, &groundVao);
+    glGenBuffers(1, &groundVbo);
+    glBindVertexArray(groundVao);
+    glBindBuffer(GL_ARRAY_BUFFER, groundVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+
+    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    glGenBuffers(1, &quadVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+
+    glGenVertexArrays(1, &shadowVao);
+    glGenBuffers(1, &shadowVbo);
+    glBindVertexArray(shadowVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowVbo);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowInstance), nullptr);
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ShadowInstance),
+                          reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribDivisor(2, 1);
+
+    glGenVertexArrays(1, &particleVao);
+    glGenBuffers(1, &particleVbo);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    for (int a = 0; a < 3; ++a) {
+        glEnableVertexAttribArray(1 + a);
+        glVertexAttribPointer(1 + a, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                              reinterpret_cast<void*>(a * 4 * sizeof(float)));
+        glVertexAttribDivisor(1 + a, 1);
+    }
+    glBindVertexArray(0);
+}
+
+// The walk over the scene: what every active object shows this frame.
+void SceneRenderer::Impl::Gather(const Scene& scene, const CameraView& view) {
+    for (auto& list : meshes) list.clear();
+    plainParticles.clear();
+    glowParticles.clear();
+    fields.clear();
+    shadowCasters.clear();
+    for (const auto& object : scene.Objects()) {
+        if (!object->ActiveInHierarchy() || object->IsDestroyed()) continue;
+        for (const auto& component : object->Components()) {
+            if (component->IsDestroyed()) continue;
+            if (const auto* mesh = dynamic_cast<const MeshRenderer*>(component.get())) {
+                if (!mesh->Visible()) continue;
+                // An invisible mesh may still cast a shadow: a figure's one blob, say.
+                if (mesh->Def().shadowRadius > 0) shadowCasters.push_back(mesh);
+                if (mesh->Color().a <= 0) continue;
+                MeshInstance instance{};
+                mesh->WorldMatrix(instance.rows);
+                if (Culled(instance.rows, view)) continue;
+                NormalRows(instance.rows, instance.normalRows);
+                const RenderColor c = mesh->Color();
+                std::copy_n(&c.r, 4, instance.color);
+                const Vec3 size = mesh->Def().size;
+                instance.capsule = mesh->Def().shape == MeshShape::Capsule && size.y > 0
+                                       ? Clamp(size.x / size.y, 0, 1)
+                                       : 1;
+                meshes[static_cast<size_t>(mesh->Def().shape)].push_back(instance);
+            } else if (const auto* effect = dynamic_cast<const ParticleEffect*>(component.get())) {
+                if (effect->ParticleCount() > 0)
+                    GatherParticles(*effect, object->GetComponent<ParticleLook>());
+            } else if (const auto* ground = dynamic_cast<const GroundLook*>(component.get())) {
+                fields.push_back(
+                    {ground, object->GetTransform().TransformPoint(ground->Def().center)});
+            }
+        }
+    }
+    // Shadows once the fields are known: each falls on the highest field below it.
+    shadows.clear();
+    for (const MeshRenderer* mesh : shadowCasters) {
+        const Vec3 c = mesh->WorldCenter();
+        const float ground = GroundBelow(c);
+        if (!std::isfinite(ground)) continue;
+        const float height = std::max(c.y - ground, 0.0f);
+        const float radius = mesh->Def().shadowRadius * (1 + height * 0.03f);
+        const float alpha = Clamp(0.55f - height * 0.02f, 0.15f, 0.55f);
+        shadows.push_back({{c.x, ground + 0.12f, c.z, radius}, alpha});
+    }
+}
+
+float SceneRenderer::Impl::GroundBelow(Vec3 p) const {
+    float best = -INFINITY;
+    for (const Field& f : fields) {
+        const GroundLookDef& d = f.look->Def();
+        if (std::fabs(p.x - f.top.x) > d.width * 0.5f || std::fabs(p.z - f.top.z) > d.length * 0.5f)
+            continue;
+        if (f.top.y <= p.y + 0.5f) best = std::max(best, f.top.y);
+    }
+    return best;
+}
+
+void SceneRenderer::Impl::GatherParticles(const ParticleEffect& effect, const ParticleLook* look) {
+    const ParticleLookDef def = look ? look->Def() : ParticleLookDef{};
+    auto& out = def.additive ? glowParticles : plainParticles;
+    // Velocities of locally simulated particles turn with the effect.
+    const bool local = effect.Def().simulationSpace == ParticleSimulationSpace::Local;
+    const Quat turn = local ? effect.GetTransform().Rotation() : Quat::Identity();
+    for (const Particle& p : effect.Particles()) {
+        const float t = p.lifetime > 0 ? Clamp01(p.age / p.lifetime) : 1;
+        const RenderColor lifeColor = Mix(def.startColor, def.endColor, t);
+        const float size = p.size * def.sizeScale * (1 + (def.endSize - 1) * t);
+        if (size <= 0) continue;
+        const Vec3 at = effect.WorldPosition(p);
+        const Vec3 v = turn * p.velocity;
+        ParticleInstance instance{{at.x, at.y, at.z, size},
+                                  {p.color.r * lifeColor.r, p.color.g * lifeColor.g,
+                                   p.color.b * lifeColor.b, p.color.a * lifeColor.a},
+                                  {v.x, v.y, v.z, def.stretch}};
+        if (instance.color[3] > 0) out.push_back(instance);
+    }
+}
+
+void SceneRenderer::Impl::SetLighting(const Uniforms& u, const CameraView& view) const {
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, view.viewProjection.m);
+    SetVec3(u.lightDir, lighting.lightDirection);
+    SetVec3(u.eye, view.eye);
+    SetColor3(u.ambientSky, lighting.ambientSky);
+    SetColor3(u.ambientGround, lighting.ambientGround);
+    SetColor3(u.fogColor, lighting.skyHorizon);
+    const float fogEnd = std::max(view.farPlane * 0.95f, lighting.fogStart + 1);
+    glUniform2f(u.fog, std::min(lighting.fogStart, fogEnd * 0.5f), fogEnd);
+}
+
+void SceneRenderer::Impl::DrawSky(const CameraView& view) {
+    glUseProgram(skyProgram);
+    SetVec3(gl_util::Uniform(skyProgram, "uRight"), view.right);
+    SetVec3(gl_util::Uniform(skyProgram, "uUp"), view.up);
+    SetVec3(gl_util::Uniform(skyProgram, "uForward"), view.forward);
+    glUniform2f(gl_util::Uniform(skyProgram, "uTan"), view.tanHalfFovY * view.aspect,
+                view.tanHalfFovY);
+    SetColor3(gl_util::Uniform(skyProgram, "uTop"), lighting.skyTop);
+    SetColor3(gl_util::Uniform(skyProgram, "uHorizon"), lighting.skyHorizon);
+    const RenderColor below =
+        fields.empty() ? lighting.ambientGround : fields.front().look->Def().surround;
+    SetColor3(gl_util::Uniform(skyProgram, "uBelow"), below);
+    SetVec3(gl_util::Uniform(skyProgram, "uSun"), lighting.lightDirection);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::Impl::DrawFields(const CameraView& view, SceneDrawStats& stats) {
+    if (fields.empty()) return;
+    glUseProgram(groundProgram);
+    SetLighting(groundU, view);
+    std::vector<float> quads;
+    auto quad = [&](float x0, float x1, float y, float z0, float z1) {
+        const float v[] = {x0, y, z0, x1, y, z0, x1, y, z1, x0, y, z0, x1, y, z1, x0, y, z1};
+        quads.insert(quads.end(), std::begin(v), std::end(v));
+    };
+    // The first field is part of one plane out past the far plane, the land around it in its
+    // surround colour, so the ground costs one pass over the pixels it covers. Any further
+    // field is a plane of its own.
+    const float reach = view.farPlane * 1.5f;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const Field& f = fields[i];
+        const GroundLookDef& d = f.look->Def();
+        if (i == 0)
+            quad(view.eye.x - reach, view.eye.x + reach, f.top.y, view.eye.z - reach,
+                 view.eye.z + reach);
+        else
+            quad(f.top.x - d.width * 0.5f, f.top.x + d.width * 0.5f, f.top.y,
+                 f.top.z - d.length * 0.5f, f.top.z + d.length * 0.5f);
+    }
+    gl_util::Upload(GL_ARRAY_BUFFER, groundVbo, quads.data(), quads.size() * sizeof(float),
+                    groundCapacity);
+    glBindVertexArray(groundVao);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const Field& f = fields[i];
+        const GroundLookDef& d = f.look->Def();
+        glUniform4f(gl_util::Uniform(groundProgram, "uRect"), f.top.x - d.width * 0.5f,
+                    f.top.z - d.length * 0.5f, f.top.x + d.width * 0.5f, f.top.z + d.length * 0.5f);
+        SetColor3(gl_util::Uniform(groundProgram, "uSurround"), d.surround);
+        SetColor3(gl_util::Uniform(groundProgram, "uGrass"), d.grass);
+        SetColor3(gl_util::Uniform(groundProgram, "uGrassAlt"), d.grassAlt);
+        glUniform4f(gl_util::Uniform(groundProgram, "uStripe"), d.stripe.r, d.stripe.g, d.stripe.b,
+                    d.stripe.a);
+        SetColor3(gl_util::Uniform(groundProgram, "uGoalColor"), d.goalColor);
+        const SceneObject* start = d.start.Get();
+        glUniform1f(gl_util::Uniform(groundProgram, "uStart"),
+                    start ? start->GetTransform().Position().z : 0);
+        glUniform1f(gl_util::Uniform(groundProgram, "uSpacing"), std::max(d.stripeSpacing, 0.01f));
+        glUniform1f(gl_util::Uniform(groundProgram, "uStripeWidth"), d.stripeWidth);
+        const SceneObject* goal = d.goal.Get();
+        glUniform1f(gl_util::Uniform(groundProgram, "uGoal"),
+                    goal ? goal->GetTransform().Position().z : 0);
+        glUniform1f(gl_util::Uniform(groundProgram, "uHasGoal"), goal ? 1 : 0);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(6 * i), 6);
+        ++stats.drawCalls;
+    }
+}
+
+void SceneRenderer::Impl::DrawShadows(const CameraView& view, SceneDrawStats& stats) {
+    stats.shadows = static_cast<int>(shadows.size());
+    if (shadows.empty()) return;
+    glUseProgram(shadowProgram);
+    glUniformMatrix4fv(gl_util::Uniform(shadowProgram, "uViewProj"), 1, GL_FALSE,
+                       view.viewProjection.m);
+    gl_util::Upload(GL_ARRAY_BUFFER, shadowVbo, shadows.data(),
+                    shadows.size() * sizeof(ShadowInstance), shadowCapacity);
+    glBindVertexArray(shadowVao);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(shadows.size()));
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    ++stats.drawCalls;
+}
+
+void SceneRenderer::Impl::DrawMeshes(const CameraView& view, SceneDrawStats& stats) {
+    glUseProgram(meshProgram);
+    SetLighting(meshU, view);
+    glEnable(GL_CULL_FACE);
+    // Faces run clockwise on screen from the front: the engine's axes are left-handed.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    for (int s = 0; s < SHAPE_COUNT; ++s) {
+        const auto& list = meshes[static_cast<size_t>(s)];
+        if (list.empty()) continue;
+        stats.meshes += static_cast<int>(list.size());
+        gl_util::Upload(GL_ARRAY_BUFFER, instanceVbo, list.data(),
+                        list.size() * sizeof(MeshInstance), instanceCapacity);
+        glBindVertexArray(meshVao[s]);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, meshVertices[s], static_cast<GLsizei>(list.size()));
+        ++stats.drawCalls;
+    }
+    glDisable(GL_CULL_FACE);
+}
+
+void SceneRenderer::Impl::DrawParticles(const CameraView& view, SceneDrawStats& stats) {
+    if (plainParticles.empty() && glowParticles.empty()) return;
+    glUseProgram(particleProgram);
+    glUniformMatrix4fv(gl_util::Uniform(particleProgram, "uViewProj"), 1, GL_FALSE,
+                       view.viewProjection.m);
+    SetVec3(gl_util::Uniform(particleProgram, "uRight"), view.right);
+    SetVec3(gl_util::Uniform(particleProgram, "uUp"), view.up);
+    SetVec3(gl_util::Uniform(particleProgram, "uEye"), view.eye);
+    glBindVertexArray(particleVao);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto& list = pass == 0 ? plainParticles : glowParticles;
+        if (list.empty()) continue;
+        stats.particles += static_cast<int>(list.size());
+        glBlendFunc(GL_SRC_ALPHA, pass == 0 ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
+        gl_util::Upload(GL_ARRAY_BUFFER, particleVbo, list.data(),
+                        list.size() * sizeof(ParticleInstance), particleCapacity);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.size()));
+        ++stats.drawCalls;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void SceneRenderer::Draw(const Scene& scene, int width, int height) {
+    _stats = {};
+    Impl& s = *_impl;
+    glViewport(0, 0, width, height);
+    glClearColor(s.lighting.skyHorizon.r, s.lighting.skyHorizon.g, s.lighting.skyHorizon.b, 1);
+    glClearDepthf(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const Camera* camera = Camera::Main();
+    if (!camera) return;
+    const CameraView view = MakeCameraView(*camera, static_cast<float>(width) /
+                                                        static_cast<float>(std::max(height, 1)));
+    s.Gather(scene, view);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Opaque things nearest first, so hidden pixels are rejected before they are shaded: the
+    // meshes, the ground, then the sky behind everything; blended things after.
+    s.DrawMeshes(view, _stats);
+    s.DrawFields(view, _stats);
+    s.DrawSky(view);
+    s.DrawShadows(view, _stats);
+    s.DrawParticles(view, _stats);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+    _stats.drawCalls += 1; // the sky
+}

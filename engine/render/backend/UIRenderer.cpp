@@ -1,0 +1,450 @@
+#include "engine/render/backend/UIRenderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/RenderAssets.h"
+#include "engine/render/TextLayout.h"
+#include "engine/render/backend/Font.h"
+#include "engine/render/backend/GLUtil.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UIRenderList.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace {
+
+const char* const UI_VS = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aShape; // pixel offset from the rect's centre, half size
+layout(location = 4) in vec2 aParams; // corner radius, mode
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vShape;
+out vec2 vParams;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    vShape = aShape;
+    vParams = aParams;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const UI_FS = R"(#version 300 es
+precision mediump float;
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vShape;
+in vec2 vParams;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uTex, vUV);
+    // Mode 1 is glyph coverage in the red channel; otherwise an image times the colour.
+    vec4 c = vParams.y > 0.5 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+    float r = vParams.x;
+    if (r > 0.0) {
+        vec2 q = abs(vShape.xy) - (vShape.zw - vec2(r));
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    }
+    fragColor = c;
+}
+)";
+
+struct Vertex {
+    float x, y, u, v;
+    float r, g, b, a;
+    float lx, ly, hw, hh;
+    float radius, mode;
+};
+
+struct Batch {
+    GLuint texture = 0;
+    int firstQuad = 0;
+    int quads = 0;
+};
+
+struct Texture {
+    GLuint id = 0;
+    int width = 0, height = 0;
+};
+
+constexpr int ATLAS_KEEP_FRAMES = 300;
+
+UIColor Grey(UIColor c, float amount) {
+    const float l = c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
+    return {c.r + (l - c.r) * amount, c.g + (l - c.g) * amount, c.b + (l - c.b) * amount, c.a};
+}
+
+UIColor Darker(UIColor c, float factor) { return {c.r * factor, c.g * factor, c.b * factor, c.a}; }
+
+} // namespace
+
+struct UIRenderer::Impl : OverlayPainter {
+    std::unique_ptr<Font> font;
+    const RenderAssets* assets = nullptr;
+    GLuint program = 0, vao = 0, vbo = 0, ibo = 0;
+    int uScreen = -1;
+    size_t vboCapacity = 0;
+    int iboQuads = 0;
+    GLuint white = 0;
+    std::map<std::string, Texture, std::less<>> textures; // by asset key
+    uint64_t assetsVersion = ~0ull;
+    struct AtlasTexture {
+        Texture texture;
+        uint64_t lastUsed = 0;
+    };
+    std::map<int, AtlasTexture> atlases;
+    std::set<std::string, std::less<>> warned;
+    std::vector<Vertex> vertices;
+    std::vector<Batch> batches;
+    uint64_t frame = 0;
+    int width = 1, height = 1;
+    float uiScale = 1;
+    int drawCalls = 0;
+
+    void Setup();
+    GLuint Upload(const ImageData& image, bool repeat);
+    const Texture* AssetTexture(std::string_view name);
+    const Texture* SpriteTexture(std::string_view sheet, int index);
+    const Texture& Atlas(int pixels);
+    void WarnOnce(const std::string& what);
+
+    void Quad(GLuint texture, Rect r, Rect uv, UIColor c, float radius, float mode);
+    void Flush();
+
+    void DrawItem(const UIDrawItem& item, float dy);
+    void DrawRuns(const std::vector<TextRun>& runs, Rect rect, float pixels, UIColor color,
+                  TextAlignment alignment);
+
+    // OverlayPainter
+    int ScreenWidth() const override { return width; }
+    int ScreenHeight() const override { return height; }
+    void FillRect(Rect rect, UIColor color, float cornerRadius) override {
+        Quad(white, rect, {0, 0, 1, 1}, color, cornerRadius, 0);
+    }
+    void DrawTexture(Rect rect, std::string_view name, UIColor tint) override {
+        const Texture* t = AssetTexture(name);
+        Quad(t ? t->id : white, rect, {0, 0, 1, 1}, tint, 0, 0);
+    }
+    void DrawText(std::string_view text, Rect rect, float pixels, UIColor color,
+                  TextAlignment alignment) override {
+        DrawRuns(ParseTextRuns(text), rect, pixels, color, alignment);
+    }
+};
+
+void UIRenderer::Impl::Setup() {
+    program = gl_util::MakeProgram("ui", UI_VS, UI_FS);
+    uScreen = gl_util::Uniform(program, "uScreen");
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    const GLsizei stride = sizeof(Vertex);
+    const int sizes[] = {2, 2, 4, 4, 2};
+    int offset = 0;
+    for (int a = 0; a < 5; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offset * sizeof(float)));
+        offset += sizes[a];
+    }
+    glBindVertexArray(0);
+    const uint8_t pixel[4] = {255, 255, 255, 255};
+    white = Upload(ImageData{.width = 1, .height = 1, .rgba = {pixel, pixel + 4}}, true);
+}
+
+GLuint UIRenderer::Impl::Upload(const ImageData& image, bool repeat) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, image.rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    return id;
+}
+
+void UIRenderer::Impl::WarnOnce(const std::string& what) {
+    if (warned.insert(what).second) Log::Warning("render: " + what);
+}
+
+const Texture* UIRenderer::Impl::AssetTexture(std::string_view name) {
+    if (name.empty()) return nullptr;
+    const std::string key = "t:" + std::string(name);
+    if (auto it = textures.find(key); it != textures.end()) return &it->second;
+    const ImageData* image = assets ? assets->Texture(name) : nullptr;
+    if (!image) {
+        WarnOnce("no texture named \"" + std::string(name) + "\"; drawn in plain colour");
+        return nullptr;
+    }
+    Texture t{Upload(*image, true), image->width, image->height};
+    return &textures.emplace(key, t).first->second;
+}
+
+const Texture* UIRenderer::Impl::SpriteTexture(std::string_view sheet, int index) {
+    const std::string key = "s:" + std::string(sheet) + "#" + std::to_string(index);
+    if (auto it = textures.find(key); it != textures.end()) return &it->second;
+    const ImageData* image = assets ? assets->Sprite(sheet, index) : nullptr;
+    if (!image) {
+        WarnOnce("no sprite " + std::to_string(index) + " in sheet \"" + std::string(sheet) +
+                 "\"; drawn as a dot");
+        return nullptr;
+    }
+    Texture t{Upload(*image, false), image->width, image->height};
+    return &textures.emplace(key, t).first->second;
+}
+
+const Texture& UIRenderer::Impl::Atlas(int pixels) {
+    AtlasTexture& entry = atlases[pixels];
+    entry.lastUsed = frame;
+    if (entry.texture.id) return entry.texture;
+    const GlyphAtlas& atlas = font->Atlas(pixels);
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 atlas.coverage.data());
+    // Glyphs land texel on pixel, so nearest sampling keeps them sharp.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    entry.texture = {id, atlas.width, atlas.height};
+    return entry.texture;
+}
+
+void UIRenderer::Impl::Quad(GLuint texture, Rect r, Rect uv, UIColor c, float radius, float mode) {
+    if (r.width <= 0 || r.height <= 0 || c.a <= 0) return;
+    if (batches.empty() || batches.back().texture != texture)
+        batches.push_back({texture, static_cast<int>(vertices.size() / 4), 0});
+    ++batches.back().quads;
+    const float hw = r.width * 0.5f, hh = r.height * 0.5f;
+    radius = std::min(radius, std::min(hw, hh));
+    // uv's y runs down the image: its top row is v = uv.y.
+    const float u0 = uv.x, u1 = uv.x + uv.width, v0 = uv.y, v1 = uv.y + uv.height;
+    auto vertex = [&](float x, float y, float u, float v, float lx, float ly) {
+        vertices.push_back({x, y, u, v, c.r, c.g, c.b, c.a, lx, ly, hw, hh, radius, mode});
+    };
+    vertex(r.x, r.y, u0, v1, -hw, -hh);
+    vertex(r.XMax(), r.y, u1, v1, hw, -hh);
+    vertex(r.XMax(), r.YMax(), u1, v0, hw, hh);
+    vertex(r.x, r.YMax(), u0, v0, -hw, hh);
+}
+
+void UIRenderer::Impl::Flush() {
+    if (vertices.empty()) return;
+    const int quads = static_cast<int>(vertices.size() / 4);
+    if (quads > iboQuads) {
+        iboQuads = quads * 2;
+        std::vector<uint32_t> indices;
+        indices.reserve(static_cast<size_t>(iboQuads) * 6);
+        for (uint32_t q = 0; q < static_cast<uint32_t>(iboQuads); ++q)
+            for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(q * 4 + k);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
+    }
+    gl_util::Upload(GL_ARRAY_BUFFER, vbo, vertices.data(), vertices.size() * sizeof(Vertex),
+                    vboCapacity);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Batch& b : batches) {
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glDrawElements(GL_TRIANGLES, b.quads * 6, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<size_t>(b.firstQuad) * 6 * 4));
+        ++drawCalls;
+    }
+    vertices.clear();
+    batches.clear();
+}
+
+void UIRenderer::Impl::DrawRuns(const std::vector<TextRun>& runs, Rect rect, float size,
+                                UIColor color, TextAlignment alignment) {
+    if (!font) {
+        WarnOnce("no font loaded; text is not drawn");
+        return;
+    }
+    const int pixels = static_cast<int>(std::lround(size));
+    if (pixels < 1 || runs.empty()) return;
+    const TextLayoutResult layout =
+        LayOutText(runs, static_cast<float>(pixels), rect, alignment, *font);
+    const Texture& atlasTexture = Atlas(pixels);
+    const GlyphAtlas& atlas = font->Atlas(pixels);
+    const float aw = static_cast<float>(atlasTexture.width),
+                ah = static_cast<float>(atlasTexture.height);
+    // A soft drop shadow first, so text reads over the sky and the grass alike.
+    const float drop = std::max(1.0f, std::round(static_cast<float>(pixels) * 0.06f));
+    const UIColor shadow{0.05f, 0.07f, 0.15f, color.a * 0.45f};
+    for (int pass = 0; pass < 2; ++pass) {
+        const float dx = pass == 0 ? drop * 0.5f : 0, dy = pass == 0 ? -drop : 0;
+        for (const LaidGlyph& g : layout.glyphs) {
+            if (g.kind == LaidGlyph::Kind::Sprite) {
+                const float side = static_cast<float>(pixels) * SPRITE_SIZE;
+                const Rect box{g.x + dx, g.baseline - static_cast<float>(pixels) * SPRITE_DROP + dy,
+                               side, side};
+                if (pass == 0) {
+                    FillRect({box.x, box.y, box.width, box.height}, shadow, side * 0.5f);
+                    continue;
+                }
+                const Texture* t = SpriteTexture(g.run->sheet, g.run->index);
+                if (t)
+                    Quad(t->id, box, {0, 0, 1, 1}, {1, 1, 1, color.a}, 0, 0);
+                else
+                    FillRect(box, color, side * 0.5f);
+                continue;
+            }
+            const BakedGlyph& b = atlas.Glyph(g.codepoint);
+            if (b.x1 <= b.x0 || b.y1 <= b.y0) continue;
+            const Rect quad{g.x + b.xoff + dx, g.baseline - b.yoff2 + dy, b.xoff2 - b.xoff,
+                            b.yoff2 - b.yoff};
+            const Rect uv{b.x0 / aw, b.y0 / ah, (b.x1 - b.x0) / aw, (b.y1 - b.y0) / ah};
+            Quad(atlasTexture.id, quad, uv, pass == 0 ? shadow : color, 0, 1);
+        }
+    }
+}
+
+void UIRenderer::Impl::DrawItem(const UIDrawItem& item, float dy) {
+    Rect rect = item.rect;
+    rect.y -= dy;
+    // Rounded corners on everything short of full-screen panels.
+    const bool panel = rect.width >= static_cast<float>(width) - 1 &&
+                       rect.height >= static_cast<float>(height) - 1;
+    const float radius =
+        panel ? 0 : std::min(std::min(rect.width, rect.height) * 0.2f, 28 * uiScale);
+    switch (item.kind) {
+    case UIDrawItem::Kind::Image: {
+        const Texture* t = AssetTexture(item.image);
+        Quad(t ? t->id : white, rect, {0, 0, 1, 1}, item.color, t ? 0 : radius, 0);
+        break;
+    }
+    case UIDrawItem::Kind::RawImage: {
+        const Texture* t = AssetTexture(item.image);
+        Quad(t ? t->id : white, rect, item.uvRect, item.color, radius * 0.5f, 0);
+        break;
+    }
+    case UIDrawItem::Kind::Text:
+        if (item.runs) DrawRuns(*item.runs, rect, item.fontSize, item.color, item.alignment);
+        break;
+    }
+}
+
+UIRenderer::UIRenderer(std::unique_ptr<Font> font, const RenderAssets* assets)
+    : _impl(std::make_unique<Impl>()), _assets(assets) {
+    _impl->font = std::move(font);
+    _impl->Setup();
+}
+
+UIRenderer::~UIRenderer() {
+    Impl& s = *_impl;
+    for (auto& [key, t] : s.textures) glDeleteTextures(1, &t.id);
+    for (auto& [px, a] : s.atlases) glDeleteTextures(1, &a.texture.id);
+    glDeleteTextures(1, &s.white);
+    glDeleteBuffers(1, &s.vbo);
+    glDeleteBuffers(1, &s.ibo);
+    glDeleteVertexArrays(1, &s.vao);
+    if (s.program) glDeleteProgram(s.program);
+}
+
+int UIRenderer::DrawCalls() const { return _impl->drawCalls; }
+size_t UIRenderer::BakedSizes() const { return _impl->atlases.size(); }
+
+void UIRenderer::Draw(const UIRenderList& list, const std::vector<Overlay>& overlays, int width,
+                      int height) {
+    Impl& s = *_impl;
+    ++s.frame;
+    s.drawCalls = 0;
+    s.width = std::max(width, 1);
+    s.height = std::max(height, 1);
+    s.uiScale = static_cast<float>(s.height) / 1920.0f;
+    // Replaced artwork is uploaded again on its next use.
+    const uint64_t version = _assets ? _assets->Version() : 0;
+    if (version != s.assetsVersion || s.assets != _assets) {
+        for (auto& [key, t] : s.textures) glDeleteTextures(1, &t.id);
+        s.textures.clear();
+        s.assets = _assets;
+        s.assetsVersion = version;
+    }
+
+    // Button faces: raised when up, pushed into their shadow when pressed, grey when disabled.
+    // A pressed button's labels and icons go down with it.
+    struct Face {
+        const Graphic* graphic;
+        const SceneObject* object;
+        ButtonLook look;
+    };
+    std::vector<Face> faces;
+    for (const UIDrawItem& item : list.Items()) {
+        const SceneObject& o = item.graphic->GetObject();
+        if (const Button* b = o.GetComponent<Button>(); b && b->TargetGraphic() == item.graphic)
+            faces.push_back({item.graphic, &o, b->Look()});
+    }
+    const float depth = std::round(10 * s.uiScale + 1);
+    for (const UIDrawItem& item : list.Items()) {
+        const Face* face = nullptr;
+        float dy = 0;
+        for (const Face& f : faces) {
+            if (f.graphic == item.graphic) face = &f;
+            if (f.look == ButtonLook::Pressed &&
+                item.graphic->GetTransform().IsChildOf(f.object->GetTransform()))
+                dy = depth;
+            if (f.look == ButtonLook::Pressed && f.graphic == item.graphic) dy = depth;
+        }
+        if (!face) {
+            s.DrawItem(item, dy);
+            continue;
+        }
+        UIDrawItem drawn = item;
+        if (face->look == ButtonLook::Disabled) drawn.color = Grey(drawn.color, 0.8f);
+        if (face->look != ButtonLook::Pressed) {
+            UIDrawItem base = drawn;
+            base.image = {};
+            base.color = Darker(drawn.color, 0.62f);
+            base.color.a = drawn.color.a;
+            s.DrawItem(base, depth);
+        }
+        s.DrawItem(drawn, dy);
+    }
+    for (const Overlay& overlay : overlays) overlay(s);
+
+    // Atlases of sizes no longer in use go, so a resized window keeps only what it draws.
+    for (auto it = s.atlases.begin(); it != s.atlases.end();) {
+        if (s.frame - it->second.lastUsed > ATLAS_KEEP_FRAMES) {
+            glDeleteTextures(1, &it->second.texture.id);
+            s.font->DropAtlas(it->first);
+            it = s.atlases.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    glViewport(0, 0, s.width, s.height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(s.program);
+    glUniform2f(s.uScreen, static_cast<float>(s.width), static_cast<float>(s.height));
+    glUniform1i(gl_util::Uniform(s.program, "uTex"), 0);
+    s.Flush();
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}

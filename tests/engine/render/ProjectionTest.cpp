@@ -1,0 +1,42 @@
+// The GPU's view-projection agrees with the camera component's own projection, so what is
+// drawn is where touches and screen-space effects think it is.
+#include "engine/core/Camera.h"
+#include "engine/core/Screen.h"
+#include "engine/render/backend/ViewProjection.h"
+#include "tests/support/SceneTest.h"
+
+namespace {
+
+class Projection : public SceneTest {};
+
+TEST_F(Projection, MatchesTheCameraInPixelsAndDepthOrder) {
+    Screen::SetSize(540, 960);
+    SceneObject& o = Spawn("Camera", [](SceneObject& c) {
+        c.AddComponent<Camera>(
+            CameraDef{.fieldOfView = 55, .nearClipPlane = 0.5f, .farClipPlane = 500});
+    });
+    o.GetTransform().SetPosition({-14, 10, -16});
+    o.GetTransform().SetEulerAngles({18, 40, 0});
+    const Camera& camera = *o.GetComponent<Camera>();
+    const CameraView view = MakeCameraView(camera, 540.0f / 960.0f);
+
+    float lastDepth = -2;
+    for (Vec3 world : {Vec3{0, 0, 0}, Vec3{3, 5, 10}, Vec3{-6, 1, 30}, Vec3{20, -2, 80}}) {
+        const Vec3 ndc = view.viewProjection.Project(world);
+        const Vec3 expected = camera.WorldToScreenPoint(world);
+        ASSERT_GT(expected.z, 0);
+        EXPECT_NEAR((ndc.x * 0.5f + 0.5f) * 540, expected.x, 0.05f);
+        EXPECT_NEAR((ndc.y * 0.5f + 0.5f) * 960, expected.y, 0.05f);
+        EXPECT_GT(ndc.z, -1);
+        EXPECT_LT(ndc.z, 1);
+        // Further along the view: deeper.
+        EXPECT_GT(ndc.z, lastDepth);
+        lastDepth = ndc.z;
+    }
+    // The near and far planes land on the ends of the depth range.
+    const Vec3 eye = o.GetTransform().Position(), fwd = o.GetTransform().Forward();
+    EXPECT_NEAR(view.viewProjection.Project(eye + fwd * 0.5f).z, -1, 1e-4f);
+    EXPECT_NEAR(view.viewProjection.Project(eye + fwd * 500).z, 1, 1e-3f);
+}
+
+} // namespace

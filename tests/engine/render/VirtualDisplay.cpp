@@ -1,0 +1,61 @@
+#include "VirtualDisplay.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+VirtualDisplay::VirtualDisplay() {
+    if (const char* d = std::getenv("DISPLAY")) {
+        _hadPrevious = true;
+        _previous = d;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+        _error = "no pipe";
+        return;
+    }
+    _pid = fork();
+    if (_pid == 0) {
+        close(fds[0]);
+        // Its output would hold the test's pipes open after the test ends.
+        if (int null = open("/dev/null", O_RDWR); null >= 0) {
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    // Xvfb writes its display number once it accepts clients.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0) {
+        char c;
+        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number.push_back(c);
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        _error = "Xvfb did not start";
+        return;
+    }
+    _name = ":" + number;
+    setenv("DISPLAY", _name.c_str(), 1);
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    if (_pid > 0) {
+        kill(_pid, SIGTERM);
+        waitpid(_pid, nullptr, 0);
+    }
+    if (_hadPrevious)
+        setenv("DISPLAY", _previous.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+}

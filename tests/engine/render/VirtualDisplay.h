@@ -1,0 +1,25 @@
+// A private X display for window tests: Xvfb started on a free display number, DISPLAY pointed
+// at it for the test's life. Without Xvfb the display is missing and window tests skip.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+class VirtualDisplay {
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    bool Ok() const { return !_name.empty(); }
+    const std::string& Name() const { return _name; }
+    const std::string& Error() const { return _error; }
+
+private:
+    pid_t _pid = -1;
+    std::string _name;
+    std::string _error;
+    std::string _previous;
+    bool _hadPrevious = false;
+};

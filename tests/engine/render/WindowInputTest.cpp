@@ -1,0 +1,41 @@
+// Window positions to engine screen pixels (the y flip, high-density displays) and the finger
+// numbers given to touch-screen fingers.
+#include "engine/render/backend/WindowInput.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PointCase {
+    float x, y;
+    PixelSize window, drawable;
+    Vec3 expected;
+};
+
+TEST(WindowInput, WindowPointsFlipToBottomLeftPixels) {
+    const PointCase cases[] = {
+        {0, 0, {540, 960}, {540, 960}, {0, 960, 0}},          // top-left corner
+        {540, 960, {540, 960}, {540, 960}, {540, 0, 0}},      // bottom-right corner
+        {100, 200, {540, 960}, {540, 960}, {100, 760, 0}},    // anywhere
+        {100, 200, {540, 960}, {1080, 1920}, {200, 1520, 0}}, // twice as many pixels as points
+    };
+    for (const PointCase& c : cases)
+        EXPECT_EQ(WindowPointToScreen(c.x, c.y, c.window, c.drawable), c.expected)
+            << c.x << "," << c.y;
+    EXPECT_EQ(NormalisedToScreen(0.25f, 0.25f, {540, 960}), (Vec3{135, 720, 0}));
+}
+
+TEST(WindowInput, FingersGetSmallNumbersAfterTheMouseAndFreeThemOnLift) {
+    FingerIds ids;
+    EXPECT_EQ(ids.Press(9001), 1);
+    EXPECT_EQ(ids.Press(42), 2);
+    EXPECT_EQ(ids.Press(9001), 1); // already down
+    EXPECT_EQ(ids.Find(42), 2);
+    EXPECT_EQ(ids.Lift(9001), 1);
+    EXPECT_EQ(ids.Find(9001), -1);
+    EXPECT_EQ(ids.Lift(9001), -1);
+    EXPECT_EQ(ids.Press(7), 1); // the freed number
+    EXPECT_EQ(ids.Press(8), 3);
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+// The window on a virtual display: the game drawn and photographed, window events turned into
+// touches, pause notices and a quit request.
+#include "VirtualDisplay.h"
+
+#include "app/Session.h"
+#include "app/WindowRunner.h"
+#include "engine/core/Screen.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/MemoryPrefsStore.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/render/backend/RenderSystem.h"
+#include "tests/support/RunProcess.h"
+#include "tests/support/SceneTest.h"
+
+#include <SDL2/SDL.h>
+#include <stb/stb_image.h>
+
+#include <set>
+#include <sstream>
+
+namespace {
+
+struct Png {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* At(int x, int y) const {
+        return &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    }
+};
+
+Png LoadPng(const std::string& path) {
+    Png png;
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &png.width, &png.height, &channels, 4);
+    if (!data) return {};
+    png.rgba.assign(data, data + static_cast<size_t>(png.width) * png.height * 4);
+    stbi_image_free(data);
+    return png;
+}
+
+// Distinct colours in a region (rows from the top), coarsened to 5 bits a channel.
+size_t Colours(const Png& png, int x0, int y0, int x1, int y1) {
+    std::set<uint32_t> seen;
+    for (int y = y0; y < y1; y += 2)
+        for (int x = x0; x < x1; x += 2) {
+            const uint8_t* p = png.At(x, y);
+            seen.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+        }
+    return seen.size();
+}
+
+struct Average {
+    float r = 0, g = 0, b = 0;
+};
+Average Mean(const Png& png, int x0, int y0, int x1, int y1) {
+    Average a;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = png.At(x, y);
+            a.r += p[0];
+            a.g += p[1];
+            a.b += p[2];
+            ++n;
+        }
+    return {a.r / n, a.g / n, a.b / n};
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!display.Ok()) GTEST_SKIP() << "no virtual display: " << display.Error();
+    }
+    VirtualDisplay display;
+    MemoryPrefsStore store;
+    Prefs::Scope prefs{store};
+    TempDir dir;
+};
+
+TEST_F(WindowTest, TheGameSceneIsDrawnAndPhotographed) {
+    Engine engine;
+    std::ostringstream out;
+    PlaySession session(engine, out);
+    engine.GetScene().LoadSceneNow("GameScene");
+    const std::string shot = dir.File("game.png");
+    int frames = 0;
+    const int code = RunWindowed(engine, {.runFrame =
+                                              [&] {
+                                                  session.RunFrame();
+                                                  return ++frames < 12;
+                                              },
+                                          .touchesFromWindow = false,
+                                          .screenshots = {{.frame = 10, .path = shot}},
+                                          .frameRateCap = 0});
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(frames, 12);
+    const Png png = LoadPng(shot);
+    ASSERT_EQ(png.width, Screen::DEFAULT_WIDTH);
+    ASSERT_EQ(png.height, Screen::DEFAULT_HEIGHT);
+    // Not one flat colour: sky, ground, props and text all show.
+    EXPECT_GT(Colours(png, 0, 0, png.width, png.height), 200u);
+    // Sky above (blue over red), grass below (green over blue).
+    const Average sky = Mean(png, 0, 0, png.width, 40);
+    EXPECT_GT(sky.b, sky.r + 20);
+    const Average grass = Mean(png, 0, png.height - 300, png.width, png.height - 250);
+    EXPECT_GT(grass.g, grass.b);
+    // The coin counter's text and icon in the top right corner.
+    EXPECT_GT(Colours(png, png.width - 270, 20, png.width - 20, 75), 20u);
+}
+
+TEST_F(WindowTest, WindowEventsBecomeTouchesPausesAndQuit) {
+    Engine engine;
+    std::string error;
+    RenderSystem* render = RenderSystem::Open(engine, {}, error);
+    ASSERT_NE(render, nullptr) << error;
+    auto steps = std::make_shared<StepLog>();
+    engine.GetScene().Spawn("Listener",
+                            [&](SceneObject& o) { o.AddComponent<Recorder>(steps, "L"); });
+
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    // As the windowed runner does: events first, so their touches land in the coming frame.
+    auto frame = [&] {
+        render->PumpEvents();
+        engine.RunFrame();
+    };
+    SDL_Event down{};
+    down.button = {
+        .type = SDL_MOUSEBUTTONDOWN, .which = 0, .button = SDL_BUTTON_LEFT, .x = 100, .y = 200};
+    push(down);
+    frame();
+    ASSERT_EQ(Input::TouchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    // Window y runs down from the top; screen y up from the bottom.
+    EXPECT_EQ(Input::GetTouch(0).position, (Vec3{100, 960 - 200, 0}));
+
+    SDL_Event move{};
+    move.motion = {.type = SDL_MOUSEMOTION, .which = 0, .x = 130, .y = 150};
+    push(move);
+    SDL_Event finger{};
+    finger.tfinger = {.type = SDL_FINGERDOWN, .fingerId = 987654, .x = 0.5f, .y = 0.25f};
+    push(finger);
+    frame();
+    ASSERT_EQ(Input::TouchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(Input::GetTouch(0).position, (Vec3{130, 960 - 150, 0}));
+    EXPECT_EQ(Input::GetTouch(1).fingerId, 1);
+    EXPECT_EQ(Input::GetTouch(1).position, (Vec3{270, 720, 0}));
+
+    // Losing focus cancels the held mouse finger and sends one pause notice; focus back, one.
+    SDL_Event focus{};
+    focus.window = {.type = SDL_WINDOWEVENT, .event = SDL_WINDOWEVENT_FOCUS_LOST};
+    push(focus);
+    push(focus);
+    frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    push(focus);
+    frame();
+    EXPECT_EQ(std::count(steps->lines.begin(), steps->lines.end(), "L.Pause(true)"), 1);
+    EXPECT_EQ(std::count(steps->lines.begin(), steps->lines.end(), "L.Pause(false)"), 1);
+
+    SDL_Event close{};
+    close.window = {.type = SDL_WINDOWEVENT, .event = SDL_WINDOWEVENT_CLOSE};
+    push(close);
+    frame();
+    EXPECT_TRUE(engine.QuitRequested());
+}
+
+} // namespace
