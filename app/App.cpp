@@ -1,11 +1,14 @@
 #include "app/App.h"
 
+#include "app/AdOverlayView.h"
 #include "app/DataPaths.h"
 #include "app/Session.h"
 #include "app/Settings.h"
+#include "app/WindowRunner.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/input/Input.h"
 #include "engine/input/ScriptedTouchSource.h"
 #include "engine/input/TouchScript.h"
 #include "engine/prefs/SqlitePrefsStore.h"
@@ -16,6 +19,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -102,10 +106,14 @@ int RunApp(const Options& options) {
     if (!opened) return Fail(opened.error);
     Prefs::Scope prefs(*opened.store);
 
-    if (!options.headless)
-        std::fprintf(stderr, "sawfling: this build has no window yet; running headless\n");
-    Log::Info(std::string("sawfling ") + SAWFLING_VERSION + " headless, save data in " +
-              paths.dataDir.string());
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool windowed = !options.headless && ((display && *display) || (wayland && *wayland));
+    if (!options.headless && !windowed)
+        std::fprintf(stderr, "sawfling: no display found; running headless\n");
+    const bool headless = !windowed;
+    Log::Info(std::string("sawfling ") + SAWFLING_VERSION + (headless ? " headless" : " windowed") +
+              ", save data in " + paths.dataDir.string());
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
@@ -113,7 +121,8 @@ int RunApp(const Options& options) {
     LocalRemoteConfig remoteConfig({.url = settings.remoteConfigUrl});
     RemoteConfigs::Scope remoteConfigScope(remoteConfig);
     // Outlives the engine: its worker may still be delivering while the scene goes down.
-    const bool headless = true; // the window runner joins here
+    // Headless runs step its clock with the frames and close ads by themselves; in a window it
+    // runs on real time and the player closes them.
     LocalAdNetwork adNetwork({.fillRate = static_cast<float>(settings.adsFillRate),
                               .minLatencySeconds = static_cast<float>(settings.adsLatencyMin),
                               .maxLatencySeconds = static_cast<float>(settings.adsLatencyMax),
@@ -123,7 +132,10 @@ int RunApp(const Options& options) {
     AdNetworks::Scope adsScope(adNetwork, settings.adsSdkKey);
 
     Screen::SetSize(options.screenWidth, options.screenHeight);
-    Engine engine(EngineConfig{.frameDelta = 1.0 / 60.0, .realClock = false});
+    // Scripts and screenshots need the same frames every run, so they keep the simulated clock.
+    const bool realClock =
+        windowed && options.script.empty() && options.screenshot.empty() && !options.autoplay;
+    Engine engine(EngineConfig{.frameDelta = 1.0 / 60.0, .realClock = realClock});
     if (headless) engine.AddSystem<AdNetworkClock>(adNetwork);
     PlaySession session(engine, std::cout);
     session.WatchAds(adNetwork);
@@ -137,9 +149,11 @@ int RunApp(const Options& options) {
     int64_t scriptDoneAt = -1;
     int played = 0;
     int code = 0;
-    while (!engine.QuitRequested() && gStopSignal == 0) {
-        if (options.frames && frame >= *options.frames) break;
-        if (options.autoplay && session.PlaysDone() >= *options.autoplay) break;
+    // One frame of the session; false when the run is over.
+    auto step = [&]() -> bool {
+        if (engine.QuitRequested() || gStopSignal != 0) return false;
+        if (options.frames && frame >= *options.frames) return false;
+        if (options.autoplay && session.PlaysDone() >= *options.autoplay) return false;
         if (!scriptStarted && session.InGame()) {
             session.Finger().SetScript(std::move(script.events));
             scriptStarted = true;
@@ -149,9 +163,10 @@ int RunApp(const Options& options) {
             if (scriptDoneAt < 0 && session.Finger().ScriptDone()) scriptDoneAt = frame;
             if (scriptDoneAt >= 0 &&
                 (!PlayInProgress(session.Report()) || frame - scriptDoneAt >= SCRIPT_TAIL_FRAMES))
-                break;
+                return false;
         }
         session.RunFrame();
+        if (windowed) AdOverlayView::HandleTaps(*Input::Current(), adNetwork);
         ++frame;
         if (session.PlaysDone() != played) {
             played = session.PlaysDone();
@@ -160,7 +175,22 @@ int RunApp(const Options& options) {
         if (options.autoplay && frame - playStart > MAX_PLAY_FRAMES) {
             code = Fail("play " + std::to_string(played + 1) + " did not end within " +
                         std::to_string(MAX_PLAY_FRAMES) + " frames");
-            break;
+            return false;
+        }
+        return true;
+    };
+    if (windowed) {
+        WindowOptions window{.runFrame = step,
+                             .touchesFromWindow = options.script.empty() && !options.autoplay,
+                             .frameRateCap = options.screenshot.empty() ? 60 : 0,
+                             .onOpen = [&](RenderSystem& render) {
+                                 AdOverlayView::Attach(render, *Input::Current(), adNetwork);
+                             }};
+        if (!options.screenshot.empty())
+            window.screenshots = {{options.screenshotFrame, options.screenshot}};
+        if (int windowCode = RunWindowed(engine, window); windowCode != 0) code = windowCode;
+    } else {
+        while (step()) {
         }
     }
     if (reporting && code == 0) session.Report().WriteSummary();

@@ -41,6 +41,9 @@ ParseResult ParseOptions(int argc, char** argv) {
                        "being the game scene's first")
             ->check(CLI::ExistingFile);
     cli.add_option("--screen", screen, "Headless screen size in pixels (default 540x960)");
+    cli.add_option("--screenshot", o.screenshot, "Windowed: write frame N as a PNG to FILE");
+    cli.add_option("--screenshot-frame", o.screenshotFrame, "The frame --screenshot takes (1)")
+        ->check(CLI::PositiveNumber);
     std::vector<std::string> settings;
     cli.add_option("--setting", settings,
                    "KEY=VALUE over the settings file and the environment (repeatable)");

@@ -16,6 +16,8 @@ struct Options {
     std::string script;          // a touch script to play instead of the bot
     int screenWidth = 540;       // headless screen, pixels
     int screenHeight = 960;
+    std::string screenshot;      // windowed: write this frame as a PNG
+    int64_t screenshotFrame = 1; // counted from 1
     // --setting KEY=VALUE, over the settings file and the environment.
     std::map<std::string, std::string> settings;
 };

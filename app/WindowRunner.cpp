@@ -63,6 +63,8 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         return 1;
     }
 
+    if (options.onOpen) options.onOpen(*render);
+
     std::vector<ScreenshotRequest> shots = options.screenshots;
     std::sort(
         shots.begin(), shots.end(),

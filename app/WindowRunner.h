@@ -11,6 +11,7 @@
 #include <vector>
 
 class Engine;
+class RenderSystem;
 
 struct ScreenshotRequest {
     int64_t frame = 1; // the frame to photograph, counted from 1
@@ -27,6 +28,8 @@ struct WindowOptions {
     std::vector<ScreenshotRequest> screenshots{};
     // The frame rate when the display has no vsync; 0 runs unpaced (tests, benchmarks).
     int frameRateCap = 60;
+    // Runs once the window is open, before the first frame (overlays, input hooks).
+    std::function<void(RenderSystem&)> onOpen{};
 };
 
 // 0 after a clean end (the window closed, the quit request, the frame step's stop); 1 when the

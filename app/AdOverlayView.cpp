@@ -1,0 +1,74 @@
+#include "app/AdOverlayView.h"
+
+#include "engine/core/Screen.h"
+#include "engine/input/Input.h"
+#include "engine/render/backend/RenderSystem.h"
+#include "engine/ui/UI.h"
+#include "platform/ads/LocalAdNetwork.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace AdOverlayView {
+namespace {
+bool CanClose(const AdOverlay& ad) {
+    return ad.kind == AdOverlayKind::Rewarded ||
+           (ad.kind == AdOverlayKind::Interstitial && ad.closeButtonShown);
+}
+
+void Paint(OverlayPainter& p, const AdScreen& screen) {
+    const float w = static_cast<float>(p.ScreenWidth());
+    const float h = static_cast<float>(p.ScreenHeight());
+    const float unit = std::min(w / 1080.0f, h / 1920.0f);
+    if (screen.banner.visible) {
+        const float bannerH = screen.banner.height * unit;
+        p.FillRect({0, 0, w, bannerH}, {0, 0, 0, 1});
+        p.DrawText("SAW FLING  -  fling further with upgrades!", {0, 0, w, bannerH},
+                   bannerH * 0.32f, {1, 0.85f, 0.2f, 1});
+    }
+    const AdOverlay& ad = screen.overlay;
+    if (ad.kind == AdOverlayKind::None) return;
+    p.FillRect({0, 0, w, h}, {0.08f, 0.1f, 0.16f, 0.96f});
+    p.FillRect({w * 0.1f, h * 0.35f, w * 0.8f, h * 0.3f}, {0.98f, 0.55f, 0.1f, 1}, 24 * unit);
+    p.DrawText("SAW FLING PRO", {w * 0.1f, h * 0.5f, w * 0.8f, h * 0.12f}, 96 * unit, {1, 1, 1, 1});
+    p.DrawText(ad.kind == AdOverlayKind::Rewarded ? "Watch to level up for free"
+                                                  : "A house ad between plays",
+               {w * 0.1f, h * 0.38f, w * 0.8f, h * 0.1f}, 48 * unit, {1, 1, 1, 1});
+    std::string status;
+    const int left = static_cast<int>(std::ceil(std::max(0.0f, ad.secondsLeft)));
+    if (ad.kind == AdOverlayKind::Rewarded)
+        status = ad.rewardGranted ? "Reward granted" : "Reward in " + std::to_string(left) + " s";
+    else if (!ad.closeButtonShown)
+        status = "Close in " + std::to_string(left) + " s";
+    p.DrawText(status, {0, h * 0.2f, w, h * 0.08f}, 48 * unit, {1, 1, 1, 0.9f});
+    if (CanClose(ad)) {
+        Rect close = CloseButton(p.ScreenWidth(), p.ScreenHeight());
+        p.FillRect(close, {1, 1, 1, 0.9f}, close.width * 0.5f);
+        p.DrawText("X", close, close.height * 0.6f, {0.1f, 0.1f, 0.1f, 1});
+    }
+}
+} // namespace
+
+Rect CloseButton(int screenWidth, int screenHeight) {
+    const float size = std::min(screenWidth, screenHeight) * 0.12f;
+    return {screenWidth - size * 1.3f, screenHeight - size * 1.3f, size, size};
+}
+
+void Attach(RenderSystem& render, Input& input, LocalAdNetwork& network) {
+    render.AddOverlay([&network](OverlayPainter& p) { Paint(p, network.Snapshot()); });
+    input.SetPointerOverUIHook([&network](int, Vec3 p) {
+        return network.Snapshot().overlay.kind != AdOverlayKind::None ||
+               UI::IsPointerOverUI({p.x, p.y});
+    });
+}
+
+void HandleTaps(const Input& input, LocalAdNetwork& network) {
+    AdScreen screen = network.Snapshot();
+    if (!CanClose(screen.overlay)) return;
+    Rect close = CloseButton(Screen::Width(), Screen::Height());
+    for (const Touch& t : input.Touches())
+        if (t.phase == TouchPhase::Began && close.Contains({t.position.x, t.position.y}))
+            network.Close();
+}
+} // namespace AdOverlayView
