@@ -65,14 +65,18 @@ void Animator::OnDestroy() {
     _registered = false;
 }
 
-void Animator::Play(std::string_view name, int layer) {
-    (void)layer;
+int Animator::StateOrError(std::string_view name) const {
     int state = FindState(name);
-    if (state < 0) {
+    if (state < 0)
         Log::Error("Animator on " + GetObject().Name() + ": no state named \"" + std::string(name) +
                    "\"");
-        return;
-    }
+    return state;
+}
+
+void Animator::Play(std::string_view name, int layer) {
+    (void)layer;
+    int state = StateOrError(name);
+    if (state < 0) return;
     _current = {.state = state, .time = 0, .enteredFrame = Time::FrameCount()};
     _next = {};
     _fadeFromSnapshot = false;
@@ -80,12 +84,8 @@ void Animator::Play(std::string_view name, int layer) {
 
 void Animator::CrossFade(std::string_view name, float normalizedDuration, int layer) {
     (void)layer;
-    int state = FindState(name);
-    if (state < 0) {
-        Log::Error("Animator on " + GetObject().Name() + ": no state named \"" + std::string(name) +
-                   "\"");
-        return;
-    }
+    int state = StateOrError(name);
+    if (state < 0) return;
     float duration =
         std::max(0.0f, normalizedDuration) * _states[static_cast<size_t>(state)].length;
     if (_current.state < 0 || duration <= 0) {

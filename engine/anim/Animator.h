@@ -86,6 +86,8 @@ private:
     };
 
     int FindState(std::string_view name) const;
+    // As FindState; a missing name logs an error.
+    int StateOrError(std::string_view name) const;
     AnimatorStateInfo Info(const Playing& p) const;
     Bone* FindBone(const std::string& name);
     void ApplyPose();
