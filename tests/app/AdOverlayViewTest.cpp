@@ -1,0 +1,84 @@
+// Closing the window's full-screen ads: only a tap begun on the close button closes one, an
+// interstitial only once its countdown is over, a rewarded one at any time.
+#include "app/AdOverlayView.h"
+
+#include "engine/core/Screen.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedTouchSource.h"
+#include "engine/ui/UITypes.h"
+#include "platform/ads/LocalAdNetwork.h"
+#include "tests/support/SceneTest.h"
+
+#include <algorithm>
+
+namespace {
+void RunUntil(LocalAdNetwork& n, double until) {
+    for (double t = n.Now(); t < until;) n.AdvanceTo(t = std::min(until, t + 1.0 / 60));
+}
+
+// A stepped network with a full-screen ad of the given kind on screen.
+void ShowAd(LocalAdNetwork& n, bool rewarded) {
+    n.InitializeSdk();
+    RunUntil(n, n.Now() + 1);
+    for (int tries = 0; tries < 20; ++tries) {
+        rewarded ? n.LoadRewardedAd("ad") : n.LoadInterstitial("ad");
+        RunUntil(n, n.Now() + 2.1);
+        if (rewarded ? n.IsRewardedAdReady("ad") : n.IsInterstitialReady("ad")) break;
+    }
+    rewarded ? n.ShowRewardedAd("ad") : n.ShowInterstitial("ad");
+    RunUntil(n, n.Now() + 0.1);
+}
+} // namespace
+
+class AdOverlayViewTest : public SceneTest {
+protected:
+    // A tap at `p` in the next frame, then the taps handled as the window runner does.
+    void TapAt(Vec2 p) {
+        finger.Press(p.x, p.y);
+        Step();
+        AdOverlayView::HandleTaps(input, network);
+        finger.Release();
+        Step();
+    }
+    Vec2 CloseCentre() const {
+        return AdOverlayView::CloseButton(Screen::Width(), Screen::Height()).Center();
+    }
+
+    Input& input = Input::Install(engine);
+    ScriptedTouchSource& finger = input.EmplaceSource<ScriptedTouchSource>();
+    LocalAdNetwork network{{.steppedClock = true}};
+};
+
+TEST_F(AdOverlayViewTest, RewardedAdClosesOnTheCloseButtonOnly) {
+    ShowAd(network, true);
+    ASSERT_EQ(network.Snapshot().overlay.kind, AdOverlayKind::Rewarded);
+    TapAt({Screen::Width() * 0.5f, Screen::Height() * 0.5f});
+    RunUntil(network, network.Now() + 0.1);
+    EXPECT_EQ(network.Snapshot().overlay.kind, AdOverlayKind::Rewarded);
+    TapAt(CloseCentre());
+    RunUntil(network, network.Now() + 0.1);
+    EXPECT_EQ(network.Snapshot().overlay.kind, AdOverlayKind::None);
+}
+
+TEST_F(AdOverlayViewTest, InterstitialWaitsForItsCountdownBeforeItCanClose) {
+    ShowAd(network, false);
+    ASSERT_EQ(network.Snapshot().overlay.kind, AdOverlayKind::Interstitial);
+    TapAt(CloseCentre());
+    RunUntil(network, network.Now() + 0.1);
+    EXPECT_EQ(network.Snapshot().overlay.kind, AdOverlayKind::Interstitial);
+    RunUntil(network, network.Now() + 5.5);
+    ASSERT_TRUE(network.Snapshot().overlay.closeButtonShown);
+    TapAt(CloseCentre());
+    RunUntil(network, network.Now() + 0.1);
+    EXPECT_EQ(network.Snapshot().overlay.kind, AdOverlayKind::None);
+}
+
+TEST(AdOverlayView, CloseButtonSitsInsideTheTopRightCorner) {
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}, std::pair{1280, 720}}) {
+        Rect r = AdOverlayView::CloseButton(w, h);
+        EXPECT_GT(r.x, w * 0.5f);
+        EXPECT_GT(r.y, h * 0.5f);
+        EXPECT_LE(r.XMax(), w);
+        EXPECT_LE(r.YMax(), h);
+    }
+}
