@@ -11,7 +11,8 @@ inline constexpr const char* GAME_SCENE_NAME = "GameScene";
 namespace GameSceneLayout {
 inline constexpr float UNITS_PER_METRE = 4;
 inline constexpr float GOAL_METRES = 50;
-inline constexpr float GROUND_METRES = 250;
+// Upgrades have no ceiling: after fifty plays of buying everything a throw flies about 900 m.
+inline constexpr float GROUND_METRES = 2000;
 inline constexpr float GROUND_WIDTH = 120;
 } // namespace GameSceneLayout
 
