@@ -3,19 +3,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 
-#include <cmath>
-#include <cstdint>
-#include <limits>
+#include "game/economy/Counts.h"
 
-namespace {
-// Truncation toward zero, kept inside the int range.
-int TruncateToInt(float value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483648.0f) return std::numeric_limits<int>::max();
-    if (value <= -2147483648.0f) return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
-} // namespace
+#include <cstdint>
 
 void TotalCoinText::Awake() { _cG = GetComponent<CanvasGroup>(); }
 
@@ -51,7 +41,7 @@ Routine TotalCoinText::CountRoutine(int startCount, int endCount, float duration
     const float span = static_cast<float>(int64_t{endCount} - int64_t{startCount});
     do {
         const float p = static_cast<float>(Time::SinceStart() - startTime) / duration;
-        currentValue = TruncateToInt(static_cast<float>(startCount) + p * span);
+        currentValue = counts::Truncate(static_cast<float>(startCount) + p * span);
         ShowValue(currentValue);
         co_await NextFrame{};
     } while (Time::SinceStart() < endTime);
