@@ -12,6 +12,7 @@
 #include "engine/input/ScriptedTouchSource.h"
 #include "engine/input/TouchScript.h"
 #include "engine/prefs/SqlitePrefsStore.h"
+#include "game/services/RemoteConfigDataStore.h"
 #include "platform/ads/AdNetworkClock.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/remoteconfig/LocalRemoteConfig.h"
@@ -36,7 +37,9 @@ constexpr int64_t MAX_PLAY_FRAMES = 60 * 600;
 constexpr int64_t SCRIPT_TAIL_FRAMES = 60 * 60;
 
 int Fail(const std::string& message, int code = 1) {
-    std::fprintf(stderr, "sawfling: %s\n", message.c_str());
+    // Written whole: a message is never cut at a byte that happens to be zero.
+    const std::string line = "sawfling: " + message + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
     return code;
 }
 
@@ -64,9 +67,16 @@ bool PlayInProgress(const PlayReport& report) {
 // Sinks stay installed for the whole run and come off at its end, whatever path it takes.
 struct LogOutputs {
     std::vector<std::shared_ptr<LogSink>> sinks;
+    std::shared_ptr<LogSink> file; // --log-file, once open
     void Add(std::shared_ptr<LogSink> sink) {
         Log::AddSink(sink);
         sinks.push_back(std::move(sink));
+    }
+    // A start-up error: on stderr as always, and in the log file once that is open, so the file
+    // the user asked for says why the game did not start.
+    int Fail(const std::string& message, int code = 1) {
+        if (file) file->Write(LogLevel::Error, message);
+        return ::Fail(message, code);
     }
     ~LogOutputs() {
         for (auto& s : sinks) Log::RemoveSink(s);
@@ -75,11 +85,21 @@ struct LogOutputs {
 } // namespace
 
 int RunApp(const Options& options) {
+    // All input is read and checked before anything is made on disk, so a refused start leaves
+    // no trace; then the log file, so that what follows (the store above all) is reported there.
+    DataPathsResult resolved = ResolveDataPaths(options.dataDir);
+    if (!resolved.paths) return Fail(resolved.error);
+    const DataPaths& paths = *resolved.paths;
+
     ScriptLoad script;
     if (!options.script.empty()) {
         script = LoadScript(options);
         if (!script.error.empty()) return Fail(script.error, 2);
     }
+
+    SettingsResult loaded = LoadSettings(paths.settingsFile, ProcessEnv, options.settings);
+    if (!loaded.settings) return Fail(loaded.error, loaded.commandLine ? 2 : 1);
+    const Settings& settings = *loaded.settings;
 
     LogOutputs outputs;
     outputs.Add(std::make_shared<StreamLogSink>(stderr));
@@ -88,22 +108,16 @@ int RunApp(const Options& options) {
         if (!file)
             return Fail("cannot open the log file " + options.logFile + ": " +
                         std::strerror(errno));
-        outputs.Add(std::make_shared<StreamLogSink>(file, true));
+        outputs.file = std::make_shared<StreamLogSink>(file, true);
+        outputs.Add(outputs.file);
     }
 
-    DataPathsResult resolved = ResolveDataPaths(options.dataDir);
-    if (!resolved.paths) return Fail(resolved.error);
-    const DataPaths& paths = *resolved.paths;
-    if (std::string error = CreateDataDirs(paths); !error.empty()) return Fail(error);
-
-    SettingsResult loaded = LoadSettings(paths.settingsFile, ProcessEnv, options.settings);
-    if (!loaded.settings) return Fail(loaded.error, options.settings.empty() ? 1 : 2);
-    const Settings& settings = *loaded.settings;
+    if (std::string error = CreateDataDirs(paths); !error.empty()) return outputs.Fail(error);
 
     // The player's progress: a store that cannot be opened stops the game rather than starting
     // over with an empty one.
     PrefsOpenResult opened = SqlitePrefsStore::Open(paths.dataDir / SqlitePrefsStore::FILE_NAME);
-    if (!opened) return Fail(opened.error);
+    if (!opened) return outputs.Fail(opened.error);
     Prefs::Scope prefs(*opened.store);
 
     const char* display = std::getenv("DISPLAY");
@@ -118,7 +132,8 @@ int RunApp(const Options& options) {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
-    LocalRemoteConfig remoteConfig({.url = settings.remoteConfigUrl});
+    LocalRemoteConfig remoteConfig(
+        {.url = settings.remoteConfigUrl, .ranges = RemoteConfigDataStore::AcceptedRanges()});
     RemoteConfigs::Scope remoteConfigScope(remoteConfig);
     // Outlives the engine: its worker may still be delivering while the scene goes down.
     // Headless runs step its clock with the frames and close ads by themselves; in a window it
@@ -172,7 +187,9 @@ int RunApp(const Options& options) {
             played = session.PlaysDone();
             playStart = frame;
         }
-        if (options.autoplay && frame - playStart > MAX_PLAY_FRAMES) {
+        // A script's play counts from its first touch: time on the upgrade screen is not play.
+        if (!options.autoplay && !PlayInProgress(session.Report())) playStart = frame;
+        if (reporting && frame - playStart > MAX_PLAY_FRAMES) {
             code = Fail("play " + std::to_string(played + 1) + " did not end within " +
                         std::to_string(MAX_PLAY_FRAMES) + " frames");
             return false;

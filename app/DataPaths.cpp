@@ -1,6 +1,8 @@
 #include "app/DataPaths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -40,6 +42,11 @@ std::string MakeDir(const fs::path& dir, std::string_view what) {
             return "cannot create the " + std::string(what) + " directory " + dir.string() + ": " +
                    std::strerror(errno);
     }
+    // A directory that is there but cannot take files would fail later with a misleading
+    // reason (SQLite reports a missing file); say what is wrong here.
+    if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return "cannot use the " + std::string(what) + " directory " + dir.string() + ": " +
+               std::strerror(errno);
     return {};
 }
 } // namespace

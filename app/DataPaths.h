@@ -32,6 +32,7 @@ const char* ProcessEnv(const char* name);
 [[nodiscard]] DataPathsResult ResolveDataPaths(std::string_view dataDirFlag,
                                                const EnvLookup& env = ProcessEnv);
 
-// Creates the data and state directories (mode 0700 for new ones). Returns an empty string on
-// success, else a one-line error naming the directory.
+// Creates the data and state directories (mode 0700 for new ones) and checks that files can be
+// made in them. Returns an empty string on success, else a one-line error naming the directory
+// and the system's reason (permission denied, read-only file system, ...).
 [[nodiscard]] std::string CreateDataDirs(const DataPaths& paths);

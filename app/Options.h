@@ -6,6 +6,10 @@
 #include <optional>
 #include <string>
 
+// Ten hours at 60 frames a second: the most --frames and --screenshot-frame take (touch scripts
+// have the same bound).
+constexpr int64_t MAX_FRAMES = 2'160'000;
+
 struct Options {
     bool headless = false;
     std::optional<int64_t> frames; // stop after this many frames

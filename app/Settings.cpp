@@ -1,5 +1,7 @@
 #include "app/Settings.h"
 
+#include "engine/core/EchoInput.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -53,6 +55,12 @@ bool IsWebAddress(std::string_view url) {
     return startsWith("http://") || startsWith("https://");
 }
 
+std::string Number(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
 // Checks and stores one value; returns the problem, or empty.
 std::string Store(Settings& s, const Entry& e, const std::string* text, std::optional<double> n) {
     switch (e.kind) {
@@ -68,7 +76,9 @@ std::string Store(Settings& s, const Entry& e, const std::string* text, std::opt
         s.*e.number = *n;
         return {};
     case Kind::Seconds:
-        if (!n || !std::isfinite(*n) || *n < 0) return "must be a number of seconds, 0 or more";
+        // Bounded, so that the ads network's float seconds stay finite.
+        if (!n || !std::isfinite(*n) || *n < 0 || *n > MAX_AD_LATENCY_SECONDS)
+            return "must be a number of seconds from 0 to " + Number(MAX_AD_LATENCY_SECONDS);
         s.*e.number = *n;
         return {};
     }
@@ -88,7 +98,7 @@ std::string StoreText(Settings& s, const Entry& e, const std::string& text) {
     bool numeric = e.kind == Kind::Fraction || e.kind == Kind::Seconds;
     std::string problem =
         numeric ? Store(s, e, nullptr, ParseNumber(text)) : Store(s, e, &text, std::nullopt);
-    if (!problem.empty() && !e.secret) problem += ", got \"" + text + "\"";
+    if (!problem.empty() && !e.secret) problem += ", got \"" + EchoInput(text) + "\"";
     return problem;
 }
 
@@ -107,7 +117,7 @@ SettingsResult Done(Settings s) {
     return {std::move(s), {}};
 }
 
-std::string LineAndColumn(const std::string& text, size_t byte) {
+std::string LineAndColumn(std::string_view text, size_t byte) {
     size_t line = 1, column = 1;
     for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
         if (text[i] == '\n') {
@@ -120,30 +130,56 @@ std::string LineAndColumn(const std::string& text, size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-std::string ReadFile(const fs::path& file, Settings& s) {
+// The file's text, or the problem reading it; a missing file reads as no text.
+std::optional<std::string> ReadText(const fs::path& file, std::string& problem) {
     const std::string name = file.string();
     std::error_code ec;
     fs::file_status status = fs::status(file, ec);
-    if (status.type() == fs::file_type::not_found) return {};
-    if (ec) return name + ": cannot read the settings file: " + ec.message();
-    if (!fs::is_regular_file(status)) return name + ": the settings file is not a regular file";
+    if (status.type() == fs::file_type::not_found) return std::string();
+    if (ec) {
+        problem = name + ": cannot read the settings file: " + ec.message();
+        return std::nullopt;
+    }
+    if (!fs::is_regular_file(status)) {
+        problem = name + ": the settings file is not a regular file";
+        return std::nullopt;
+    }
     std::ifstream in(file, std::ios::binary);
     std::stringstream buffer;
     buffer << in.rdbuf();
-    if (!in && !in.eof()) return name + ": cannot read the settings file";
-    const std::string text = buffer.str();
+    if (!in || buffer.bad()) {
+        problem = name + ": cannot read the settings file";
+        return std::nullopt;
+    }
+    return buffer.str();
+}
 
+// Parses and stores the file's settings into `s`; returns the problem, or empty.
+std::string ParseInto(std::string_view text, const std::string& name, Settings& s) {
+    if (text.empty()) return {};
+    // The key being read, so that a number the parser cannot hold is reported with its key.
+    std::string key;
+    auto noteKey = [&key](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        if (depth == 1 && event == nlohmann::json::parse_event_t::key && parsed.is_string())
+            key = parsed.get<std::string>();
+        return true;
+    };
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(text);
+        doc = nlohmann::json::parse(text, noteKey);
     } catch (const nlohmann::json::parse_error& e) {
         // The parser's own message quotes the text near the fault, which may be a secret.
         return name + ": the settings file is not valid JSON (" + LineAndColumn(text, e.byte) + ")";
+    } catch (const nlohmann::json::out_of_range&) {
+        return name + ": " + (key.empty() ? "a number" : EchoInput(key)) +
+               " is a number too large to read";
+    } catch (const nlohmann::json::exception&) {
+        return name + ": the settings file cannot be read as JSON";
     }
     if (!doc.is_object()) return name + ": the settings file must hold one JSON object";
     for (auto& [key, value] : doc.items()) {
         const Entry* e = Find(key);
-        if (!e) return name + ": unknown setting \"" + key + "\"";
+        if (!e) return name + ": unknown setting \"" + EchoInput(key) + "\"";
         std::string text;
         const std::string* asText = nullptr;
         if (value.is_string()) {
@@ -173,6 +209,16 @@ std::string RedactedAddress(const std::string& url) {
     size_t at = out.rfind('@', end == std::string::npos ? out.size() : end);
     if (at != std::string::npos && at >= start) out.erase(start, at + 1 - start);
     return out;
+}
+// The command line's values over `s`; returns the first problem, or empty.
+std::string StoreFlags(Settings& s, const std::map<std::string, std::string>& flags) {
+    for (const auto& [key, value] : flags) {
+        const Entry* e = Find(key);
+        if (!e) return "unknown setting \"" + EchoInput(key) + "\" on the command line";
+        if (std::string problem = StoreText(s, *e, value); !problem.empty())
+            return "command line " + key + ": " + problem;
+    }
+    return {};
 }
 } // namespace
 
@@ -204,26 +250,37 @@ std::string Settings::RedactedDescription() const {
     return out.str();
 }
 
+SettingsResult ParseSettingsText(std::string_view text, const std::string& fileName) {
+    Settings s;
+    if (std::string problem = ParseInto(text, fileName, s); !problem.empty()) return {{}, problem};
+    return {std::move(s), {}};
+}
+
 SettingsResult LoadSettings(const fs::path& file, const EnvLookup& env,
                             const std::map<std::string, std::string>& flags) {
-    Settings s;
-    if (std::string problem = ReadFile(file, s); !problem.empty()) return {{}, problem};
+    // The command line first: its faults are usage errors, whatever the file holds.
+    Settings scratch;
+    std::string problem = StoreFlags(scratch, flags);
+    if (!problem.empty()) return {{}, problem, true};
+    std::optional<std::string> text = ReadText(file, problem);
+    if (!text) return {{}, problem};
+    SettingsResult parsed = ParseSettingsText(*text, file.string());
+    if (!parsed.settings) return parsed;
+    Settings s = std::move(*parsed.settings);
     for (const Entry& e : Entries()) {
         std::string name = EnvName(e.key);
         const char* value = env(name.c_str());
         if (!value || !*value) continue;
-        if (std::string problem = StoreText(s, e, value); !problem.empty())
-            return {{}, name + ": " + problem};
+        if (problem = StoreText(s, e, value); !problem.empty()) return {{}, name + ": " + problem};
     }
     return MergeSettings(std::move(s), flags);
 }
 
 SettingsResult MergeSettings(Settings base, const std::map<std::string, std::string>& flags) {
-    for (const auto& [key, value] : flags) {
-        const Entry* e = Find(key);
-        if (!e) return {{}, "unknown setting \"" + key + "\" on the command line"};
-        if (std::string problem = StoreText(base, *e, value); !problem.empty())
-            return {{}, "command line " + key + ": " + problem};
-    }
-    return Done(std::move(base));
+    if (std::string problem = StoreFlags(base, flags); !problem.empty()) return {{}, problem, true};
+    SettingsResult done = Done(std::move(base));
+    // The range is the command line's fault when it set either end.
+    done.commandLine = !done.settings &&
+                       (flags.count("ads_latency_min") != 0 || flags.count("ads_latency_max") != 0);
+    return done;
 }

@@ -27,9 +27,15 @@ struct Settings {
     std::string RedactedDescription() const;
 };
 
+// Ad loads take from 0 to this many seconds; a longer latency is refused as a setting.
+constexpr double MAX_AD_LATENCY_SECONDS = 60;
+
 struct SettingsResult {
     std::optional<Settings> settings; // empty on failure
     std::string error;                // one line naming the file or variable and the problem
+    // The fault lies in the command line's settings (a usage error), not in the file or the
+    // environment.
+    bool commandLine = false;
 };
 
 // The keys as the file and the command line spell them; the environment variable of a key is
@@ -38,10 +44,15 @@ const std::vector<std::string_view>& SettingKeys();
 
 // The settings file (a missing one gives the defaults), the environment over it, and the
 // command line's `flags` (key to text) over both. A malformed file fails with an error naming
-// it, and the file is left as it is.
+// it, and the file is left as it is. The flags are checked first, so a bad one is reported as
+// the command line's whatever the file holds; so is a latency range made upside down by a flag.
 [[nodiscard]] SettingsResult LoadSettings(const std::filesystem::path& file,
                                           const EnvLookup& env = ProcessEnv,
                                           const std::map<std::string, std::string>& flags = {});
+
+// The settings file's text over the defaults; `fileName` names it in errors. The check across
+// keys waits for the other layers (LoadSettings).
+[[nodiscard]] SettingsResult ParseSettingsText(std::string_view text, const std::string& fileName);
 
 // The command line's settings, key to text, over `base`; an unknown key or a bad value fails.
 // Values are checked together once all layers are in (ads_latency_min <= ads_latency_max).

@@ -104,7 +104,9 @@ bool ScriptedTouchSource::Step(Finger& f, Touch& touch) {
 }
 
 void ScriptedTouchSource::Poll(uint64_t frame, std::vector<Touch>& out) {
-    while (_nextScripted < _script.size() && _startFrame + _script[_nextScripted].frame <= frame)
+    // Compared as a difference: start + script frame could wrap for a far-off frame.
+    while (_nextScripted < _script.size() && frame >= _startFrame &&
+           frame - _startFrame >= _script[_nextScripted].frame)
         Enqueue(_script[_nextScripted++]);
     for (Finger& f : _fingers) {
         Touch touch;

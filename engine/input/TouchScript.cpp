@@ -1,5 +1,7 @@
 #include "engine/input/TouchScript.h"
 
+#include "engine/core/EchoInput.h"
+
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -72,27 +74,27 @@ TouchScriptResult ParseTouchScript(std::string_view text, TouchScriptLimits limi
                             std::to_string(words.size()) + " fields");
 
         TouchEvent e;
-        if (!ParseNumber(words[0], e.frame))
-            return fail(lineNumber,
-                        "frame '" + std::string(words[0]) + "' is not a whole number of 0 or more");
+        if (!ParseNumber(words[0], e.frame) || e.frame > limits.maxFrame)
+            return fail(lineNumber, "frame '" + EchoInput(words[0]) +
+                                        "' is not a whole number from 0 to " +
+                                        std::to_string(limits.maxFrame));
         if (!ParseAction(words[1], e.action))
-            return fail(lineNumber, "unknown action '" + std::string(words[1]) +
-                                        "' (down, move, up or cancel)");
+            return fail(lineNumber,
+                        "unknown action '" + EchoInput(words[1]) + "' (down, move, up or cancel)");
         if (!ParseNumber(words[2], e.x) || !std::isfinite(e.x))
-            return fail(lineNumber, "x '" + std::string(words[2]) + "' is not a number");
+            return fail(lineNumber, "x '" + EchoInput(words[2]) + "' is not a number");
         if (!ParseNumber(words[3], e.y) || !std::isfinite(e.y))
-            return fail(lineNumber, "y '" + std::string(words[3]) + "' is not a number");
+            return fail(lineNumber, "y '" + EchoInput(words[3]) + "' is not a number");
         if (words.size() == 5 && (!ParseNumber(words[4], e.fingerId) || e.fingerId < 0))
-            return fail(lineNumber, "finger '" + std::string(words[4]) +
-                                        "' is not a whole number of 0 or more");
+            return fail(lineNumber,
+                        "finger '" + EchoInput(words[4]) + "' is not a whole number of 0 or more");
 
         if (limits.screenWidth > 0 && limits.screenHeight > 0 &&
             (e.x < 0 || e.y < 0 || e.x >= static_cast<float>(limits.screenWidth) ||
              e.y >= static_cast<float>(limits.screenHeight)))
-            return fail(lineNumber, "point (" + std::string(words[2]) + ", " +
-                                        std::string(words[3]) + ") is off the " +
-                                        std::to_string(limits.screenWidth) + " x " +
-                                        std::to_string(limits.screenHeight) + " screen");
+            return fail(lineNumber, "point (" + EchoInput(words[2]) + ", " + EchoInput(words[3]) +
+                                        ") is off the " + std::to_string(limits.screenWidth) +
+                                        " x " + std::to_string(limits.screenHeight) + " screen");
         if (e.frame < lastFrame)
             return fail(lineNumber, "frame " + std::to_string(e.frame) + " comes after frame " +
                                         std::to_string(lastFrame));

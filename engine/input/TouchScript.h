@@ -32,12 +32,17 @@ struct [[nodiscard]] TouchScriptResult {
     bool Ok() const { return !error.has_value(); }
 };
 
+// Ten hours at 60 frames a second: a script frame beyond it is an error, not a wait for ever.
+constexpr uint64_t TOUCH_SCRIPT_MAX_FRAME = 2'160'000;
+
 struct TouchScriptLimits {
     // Positions must lie on a screen this large (pixels); zero skips the check.
     int screenWidth = 0;
     int screenHeight = 0;
+    uint64_t maxFrame = TOUCH_SCRIPT_MAX_FRAME;
 };
 
-// Checks as well as parses: frames never go back, a finger goes down before it moves or lifts and
-// lifts before it goes down again. The first bad line is the error; no events are returned then.
+// Checks as well as parses: frames never go back and stay within `limits.maxFrame`, a finger goes
+// down before it moves or lifts and lifts before it goes down again. The first bad line is the
+// error; no events are returned then.
 TouchScriptResult ParseTouchScript(std::string_view text, TouchScriptLimits limits = {});

@@ -25,6 +25,11 @@ RemoteConfigDataStore::RemoteConfigDataStore()
 
 RemoteConfigDataStore::~RemoteConfigDataStore() { ForgetCompletion(); }
 
+RemoteValueRanges RemoteConfigDataStore::AcceptedRanges() {
+    constexpr double DAY_SECONDS = 24 * 60 * 60;
+    return {{"InterstitialWaitingTime", {0, DAY_SECONDS}}};
+}
+
 void RemoteConfigDataStore::Start() {
     GetObject().GetScene().KeepOnSceneChange(GetObject());
     SetDefaults();

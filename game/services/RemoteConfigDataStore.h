@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/foundation/SingletonBehaviour.h"
+#include "platform/remoteconfig/RemoteConfigDocument.h"
 
 #include <memory>
 #include <string>
@@ -21,6 +22,10 @@ public:
 
     RemoteConfigDataStore();
     ~RemoteConfigDataStore() override;
+
+    // What the store's parameters accept, for the service to check fetched values against: a
+    // waiting time from 0 to a day (a float holds it; a negative one would not wait at all).
+    static RemoteValueRanges AcceptedRanges();
 
     // Seconds between interstitials. Read and written on the frame-loop thread only: the fetch's
     // completion is handed to the frame loop before it applies anything.

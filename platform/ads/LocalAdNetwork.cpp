@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace {
 double SteadySeconds() {
@@ -12,16 +13,31 @@ double SteadySeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// Every span the network waits: an hour is far more than any ad takes, and a bound keeps each
+// due time finite, so that comparisons with it can come true.
+constexpr float LONGEST_SECONDS = 3600;
+
+// Within [low, high]; NaN, which no comparison bounds, takes the default.
+float Pulled(float value, float low, float high, float fallback) {
+    return std::isnan(value) ? fallback : std::clamp(value, low, high);
+}
+
 // Settings out of range are pulled in rather than refused: a fill rate of 1.2 means "always".
 LocalAdNetworkSettings Normalised(LocalAdNetworkSettings s) {
-    s.fillRate = std::clamp(s.fillRate, 0.0f, 1.0f);
-    s.minLatencySeconds = std::max(0.0f, s.minLatencySeconds);
-    s.maxLatencySeconds = std::max(s.minLatencySeconds, s.maxLatencySeconds);
-    s.initDelaySeconds = std::max(0.0f, s.initDelaySeconds);
-    s.interstitialCountdownSeconds = std::max(0.0f, s.interstitialCountdownSeconds);
-    s.rewardedWatchSeconds = std::max(0.0f, s.rewardedWatchSeconds);
-    s.bannerRetrySeconds = std::max(0.1f, s.bannerRetrySeconds);
-    s.bannerRefreshSeconds = std::max(0.0f, s.bannerRefreshSeconds);
+    const LocalAdNetworkSettings d;
+    auto seconds = [](float value, float low, float fallback) {
+        return Pulled(value, low, LONGEST_SECONDS, fallback);
+    };
+    s.fillRate = Pulled(s.fillRate, 0.0f, 1.0f, d.fillRate);
+    s.minLatencySeconds = seconds(s.minLatencySeconds, 0, d.minLatencySeconds);
+    s.maxLatencySeconds =
+        std::max(s.minLatencySeconds, seconds(s.maxLatencySeconds, 0, d.maxLatencySeconds));
+    s.initDelaySeconds = seconds(s.initDelaySeconds, 0, d.initDelaySeconds);
+    s.interstitialCountdownSeconds =
+        seconds(s.interstitialCountdownSeconds, 0, d.interstitialCountdownSeconds);
+    s.rewardedWatchSeconds = seconds(s.rewardedWatchSeconds, 0, d.rewardedWatchSeconds);
+    s.bannerRetrySeconds = seconds(s.bannerRetrySeconds, 0.1f, d.bannerRetrySeconds);
+    s.bannerRefreshSeconds = seconds(s.bannerRefreshSeconds, 0, d.bannerRefreshSeconds);
     return s;
 }
 } // namespace

@@ -3,19 +3,15 @@
 #include "engine/core/Log.h"
 
 #include <curl/curl.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <mutex>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace {
-using Values = std::map<std::string, double>;
-
 bool HasWebScheme(std::string_view url) {
     auto startsWith = [&](std::string_view prefix) {
         return url.size() >= prefix.size() &&
@@ -109,28 +105,6 @@ Transfer Download(const LocalRemoteConfigSetup& setup, const std::atomic<bool>& 
     return t;
 }
 
-// The document must be one object whose every member is a finite number.
-std::optional<Values> ParseValues(const std::string& body, std::string& why) {
-    nlohmann::json doc = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) {
-        why = "the answer is not valid JSON";
-        return std::nullopt;
-    }
-    if (!doc.is_object()) {
-        why = "the answer is not a JSON object";
-        return std::nullopt;
-    }
-    Values values;
-    for (auto& [key, value] : doc.items()) {
-        double number = value.is_number() ? value.get<double>() : NAN;
-        if (!std::isfinite(number)) {
-            why = "the value of \"" + key + "\" is not a finite number";
-            return std::nullopt;
-        }
-        values[key] = number;
-    }
-    return values;
-}
 } // namespace
 
 LocalRemoteConfig::LocalRemoteConfig(LocalRemoteConfigSetup setup) : _setup(std::move(setup)) {}
@@ -261,8 +235,11 @@ void LocalRemoteConfig::RunFetch(FetchTask task) {
             reason = FetchFailureReason::Throttled;
         } else if (t.status < 200 || t.status >= 300) {
             failure = "HTTP status " + std::to_string(t.status);
-        } else if (auto values = ParseValues(t.body, failure)) {
-            _fetched = std::move(*values);
+        } else if (RemoteConfigDocument doc = ParseRemoteConfigDocument(t.body, _setup.ranges);
+                   !doc.values) {
+            failure = doc.error;
+        } else {
+            _fetched = std::move(*doc.values);
             _lastSuccess = std::chrono::steady_clock::now();
             _status = LastFetchStatus::Success;
             _reason = FetchFailureReason::None;

@@ -3,6 +3,7 @@
 // of any kind keeps the values in force; a 429 answer throttles fetches for its Retry-After.
 #pragma once
 
+#include "platform/remoteconfig/RemoteConfigDocument.h"
 #include "platform/remoteconfig/RemoteConfigService.h"
 
 #include <atomic>
@@ -27,6 +28,8 @@ struct LocalRemoteConfigSetup {
     std::chrono::seconds throttleWithoutRetryAfter{60};
     // A longer Retry-After is cut to this.
     std::chrono::seconds longestThrottle{24 * 60 * 60};
+    // A fetched value outside its key's range fails the fetch, and the values in force stay.
+    RemoteValueRanges ranges{};
 };
 
 class LocalRemoteConfig final : public RemoteConfigService {

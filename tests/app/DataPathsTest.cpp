@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 
 using ::testing::HasSubstr;
@@ -121,6 +123,42 @@ TEST_F(CreateDataDirsTest, AFileInTheWayIsNamed) {
     EXPECT_THAT(error, HasSubstr((root / "blocker/data").string()));
     EXPECT_THAT(error, HasSubstr("not a directory"));
     EXPECT_FALSE(fs::exists(root / "state"));
+}
+
+// Runs `check` as an unprivileged user: root passes every permission check. Returns what it
+// returned, through a pipe from a child process that dropped to nobody.
+std::string AsUnprivileged(const std::function<std::string()>& check) {
+    if (::geteuid() != 0) return check();
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        std::string result = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? check() : "setuid";
+        ssize_t written = ::write(fds[1], result.data(), result.size());
+        ::_exit(written == ssize_t(result.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string result;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, n);
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
+    return result;
+}
+
+TEST_F(CreateDataDirsTest, ADirectoryThatCannotTakeFilesIsReportedTruly) {
+    ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+    fs::create_directory(root / "locked");
+    ASSERT_EQ(::chmod((root / "locked").c_str(), 0555), 0);
+    for (fs::path data : {root / "locked", root / "locked/save"}) {
+        SCOPED_TRACE(data);
+        DataPaths paths{.dataDir = data, .stateDir = root / "locked"};
+        std::string error = AsUnprivileged([&] { return CreateDataDirs(paths); });
+        EXPECT_THAT(error, HasSubstr(data.string()));
+        EXPECT_THAT(error, HasSubstr("Permission denied"));
+    }
+    ::chmod((root / "locked").c_str(), 0755);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 ProcessResult RunGame(const std::vector<std::string>& args) {
@@ -169,4 +170,19 @@ TEST(HeadlessPlay, MalformedScriptLineIsNamedBeforeAnythingRuns) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_FALSE(std::filesystem::exists(dir.File("save"))) << "nothing ran";
     }
+}
+
+// A script that never lets go keeps its play spinning: the bot's bound stops it, and says so.
+TEST(HeadlessPlay, AScriptPlayThatNeverEndsStopsAtTheBotsBound) {
+    TempDir dir;
+    std::ostringstream script;
+    script << "5 down 270 300\n";
+    for (int f = 6; f < 10; ++f) script << f << " move " << (f % 2 ? 270 : 310) << " 300\n";
+    script << "40000 up 270 300\n";
+    WriteFile(dir.File("hold.txt"), script.str());
+    ProcessResult r =
+        RunGame({"--headless", "--script", dir.File("hold.txt"), "--data-dir", dir.File("save")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr("\nsawfling: ")) << "a line that says why";
+    EXPECT_THAT(r.out, Not(HasSubstr("summary"))) << "a stopped run is no result";
 }

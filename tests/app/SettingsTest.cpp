@@ -111,6 +111,9 @@ TEST_F(SettingsTest, AMalformedFileIsOneLineNamingItAndIsLeftAlone) {
         R"({"ads_sdk_key": 42})",                  // a key must be text
         R"({"remote_config_url": "file:///etc/passwd"})",
         R"({"remote_config_ur": "http://typo"})", // unknown key
+        R"({"ads_latency_max": 1e400})",          // too large for a double
+        R"({"ads_latency_max": 61})",             // beyond the longest latency
+        R"({"ads_latency_min": 1e39})",           // finite, but not as a float
     };
     for (const char* contents : files) {
         SCOPED_TRACE(contents);
@@ -160,4 +163,57 @@ TEST_F(SettingsTest, SecretsNeverReachTheDescriptionOrAnError) {
     EXPECT_FALSE(e.settings);
     EXPECT_THAT(e.error, Not(HasSubstr("ADS-SECRET-1")));
     EXPECT_THAT(e.error, HasSubstr("line 1"));
+}
+
+TEST_F(SettingsTest, AnUnreadableNumberOrAStrangeKeyIsNamedOnOneShortLine) {
+    struct Case {
+        std::string contents;
+        std::string mentions;
+    };
+    const Case cases[] = {
+        {R"({"ads_fill_rate": 0.5, "ads_latency_max": 1e400})", "ads_latency_max"},
+        {R"({"ads_latency_max": -1e400})", "ads_latency_max"},
+        {"{\"ab\\u0000cd\": 1}", "\"ab\\0cd\""},
+        {"{\"a\\nb\": 1}", "\"a\\nb\""},
+        {"{\"" + std::string(100000, 'k') + "\": 1}", std::string(40, 'k') + "...\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mentions);
+        std::string file = SettingsFile(c.contents);
+        SettingsResult r = LoadSettings(file, EnvOf({}));
+        EXPECT_FALSE(r.settings);
+        EXPECT_FALSE(r.commandLine);
+        EXPECT_THAT(r.error, HasSubstr(file));
+        EXPECT_THAT(r.error, HasSubstr(c.mentions));
+        EXPECT_THAT(r.error, Not(HasSubstr("\n")));
+        EXPECT_LT(r.error.size(), file.size() + 120);
+    }
+}
+
+TEST_F(SettingsTest, TheCommandLinesFaultsAreTheCommandLinesWhateverTheFileHolds) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::map<std::string, std::string> flags;
+        bool commandLine;
+    };
+    const Case cases[] = {
+        {"a bad flag over a bad file", R"({"nonsense": 1})", {{"ads_fill_rate", "2"}}, true},
+        {"an unknown flag", "{}", {{"ads_fill", "1"}}, true},
+        {"a flag turning the range over",
+         R"({"ads_latency_min": 3})",
+         {{"ads_latency_max", "2"}},
+         true},
+        {"the file's own range", R"({"ads_latency_min": 3})", {{"ads_fill_rate", "1"}}, false},
+        {"a bad file under a good flag", R"({"nonsense": 1})", {{"ads_fill_rate", "1"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsResult r = LoadSettings(SettingsFile(c.file), EnvOf({}), c.flags);
+        EXPECT_FALSE(r.settings);
+        EXPECT_EQ(r.commandLine, c.commandLine) << r.error;
+    }
+    SettingsResult env =
+        LoadSettings(dir.File("none.json"), EnvOf({{"SAWFLING_ADS_FILL_RATE", "2"}}));
+    EXPECT_FALSE(env.commandLine) << "the environment is not the command line";
 }

@@ -106,6 +106,13 @@ TEST_F(InputTest, ScriptFramesCountFromTheStartFrame) {
     EXPECT_EQ(Record(4), (std::vector<std::string>{"-", "-", "0B", "0S"}));
 }
 
+TEST_F(InputTest, AFarOffScriptFrameWaitsInsteadOfWrappingToNow) {
+    Step(4);
+    input.EmplaceSource<ScriptedTouchSource>(
+        std::vector<TouchEvent>{{.frame = UINT64_MAX, .action = TouchAction::Down}});
+    EXPECT_EQ(Record(3), (std::vector<std::string>{"-", "-", "-"}));
+}
+
 TEST_F(InputTest, BotCallsTakeEffectInTheNextFrame) {
     auto& bot = input.EmplaceSource<ScriptedTouchSource>();
     bot.Press(5, 5);

@@ -39,6 +39,10 @@ TEST(TouchScript, MalformedLinesNameTheirLine) {
         {"0 move 1 2", 1, "not down"},
         {"0 down 1 2\n1 down 1 2", 2, "already down"},
         {"0 down 1 2\n1 up 1 2\n2 up 1 2", 3, "not down"},
+        // Beyond ten hours: a wait that would never end, or a sum that wraps to now.
+        {"2160001 down 1 2", 1, "from 0 to 2160000"},
+        {"0 down 1 2\n18446744073709551615 up 1 2", 2, "frame"},
+        {"18446744073709551616 down 1 2", 1, "frame"},
     };
     for (const Case& c : cases) {
         auto result = ParseTouchScript(c.text);
@@ -58,4 +62,30 @@ TEST(TouchScript, PointsMustLieOnTheScreenWhenLimitsAreGiven) {
     ASSERT_FALSE(off.Ok());
     EXPECT_EQ(off.error->line, 2);
     EXPECT_TRUE(ParseTouchScript("0 down -5 2000").Ok()) << "no limits, no check";
+}
+
+TEST(TouchScript, TheLastFrameAllowedIsTenHoursIn) {
+    auto result = ParseTouchScript("2160000 down 1 2");
+    ASSERT_TRUE(result.Ok()) << result.error->ToString();
+    EXPECT_EQ(result.events[0].frame, TOUCH_SCRIPT_MAX_FRAME);
+}
+
+TEST(TouchScript, ErrorsQuoteAShortPrefixOfTheBadToken) {
+    const std::string huge(10 * 1024 * 1024, '7');
+    struct Case {
+        std::string text;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {huge + " down 1 2", "'" + std::string(40, '7') + "...'"},
+        {"0 do" + std::string(1, '\0') + "wn 1 2", "'do\\0wn'"},
+        {"0 down 1 " + huge + "x", "'" + std::string(40, '7') + "...'"},
+    };
+    for (const Case& c : cases) {
+        auto result = ParseTouchScript(c.text);
+        ASSERT_FALSE(result.Ok());
+        const std::string line = result.error->ToString();
+        EXPECT_LT(line.size(), 120u);
+        EXPECT_NE(line.find(c.quoted), std::string::npos) << line;
+    }
 }

@@ -168,3 +168,25 @@ TEST_F(RemoteConfigDataStoreTest, ALocalServiceFetchBringsTheServedValue) {
     EXPECT_EQ(WaitingTime(), 45);
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Remote data loaded and ready."));
 }
+
+// A served waiting time the game cannot use: the failure path, and the default stays in force.
+TEST_F(RemoteConfigDataStoreTest, AServedWaitingTimeOutsideADayIsAFailedFetch) {
+    LoopbackServer server;
+    server.Routes().Get("/config", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{\"InterstitialWaitingTime\": -5}", "application/json");
+    });
+    server.Start();
+    LocalRemoteConfig local(
+        {.url = server.Url("/config"), .ranges = RemoteConfigDataStore::AcceptedRanges()});
+    RemoteConfigs::Scope scope(local);
+    SpawnStore();
+    for (int i = 0; i < 1000 && !log.Contains(LogLevel::Info, "Fetch failed for unknown reason");
+         ++i) {
+        std::this_thread::sleep_for(5ms);
+        Step();
+    }
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Fetch encountered an error."));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Fetch failed for unknown reason"));
+    EXPECT_FALSE(log.Contains(LogLevel::Info, "Remote data loaded and ready."));
+    EXPECT_EQ(WaitingTime(), 30);
+}

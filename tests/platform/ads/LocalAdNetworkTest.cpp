@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -134,6 +135,34 @@ TEST(LocalAdNetworkTest, FillAndLatencyFollowTheSettingsOverManyLoads) {
     EXPECT_GT(*hi, 1.95);
     double mean = std::accumulate(latency.begin(), latency.end(), 0.0) / latency.size();
     EXPECT_NEAR(mean, 1.25, 0.05);
+}
+
+TEST(LocalAdNetworkTest, LatenciesThatAreNotFiniteStillGiveAnAnswer) {
+    // inf - inf is NaN: a due time no clock reaches would hold AdvanceTo for good.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float min, max, fill;
+        double answeredBy;
+    };
+    const Case cases[] = {
+        {inf, inf, 0.9f, 3600}, // pulled in to an hour
+        {1e38f * 10, inf, 1, 3600},
+        {nan, nan, nan, 2}, // NaN takes the defaults
+        {0.5f, nan, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.min) + " .. " + std::to_string(c.max));
+        LocalAdNetwork n(
+            Stepped({.fillRate = c.fill, .minLatencySeconds = c.min, .maxLatencySeconds = c.max}));
+        Recorder heard(n);
+        StartUp(n);
+        const double start = n.Now();
+        n.LoadInterstitial("unit");
+        RunUntil(n, start + c.answeredBy + 1, 1);
+        auto answers = heard.Of("i.loaded").size() + heard.Of("i.failed").size();
+        EXPECT_EQ(answers, 1u);
+    }
 }
 
 TEST(LocalAdNetworkTest, TheSameSeedGivesTheSameAnswersAndAnotherSeedOthers) {

@@ -35,6 +35,8 @@ protected:
         json("/infinite", "{\"InterstitialWaitingTime\": 1e999}");
         json("/text", "{\"InterstitialWaitingTime\": \"45\"}");
         json("/array", "[45]");
+        json("/negative", "{\"InterstitialWaitingTime\": -5}");
+        json("/huge", "{\"InterstitialWaitingTime\": 1e300}");
         json("/at-limit", PaddedDocument(LIMIT));
         json("/over-limit", PaddedDocument(LIMIT + 1));
         // 45, then a 500, garbage or a non-finite value as the test switches it.
@@ -218,4 +220,19 @@ TEST_F(LocalRemoteConfigTest, ClosingMidTransferCancelsTheTaskAndRunsItsContinua
     service.reset();
     EXPECT_EQ(task.Status(), TaskStatus::Canceled);
     EXPECT_TRUE(continued);
+}
+
+TEST_F(LocalRemoteConfigTest, AValueOutsideItsRangeFailsTheFetchAndTheValueStays) {
+    for (const char* path : {"/negative", "/huge"}) {
+        SCOPED_TRACE(path);
+        LocalRemoteConfig service({.url = server.Url(path), .ranges = {{KEY, {0, 86400}}}});
+        service.SetDefaults({{KEY, 30}});
+        FetchTask task = FetchAndWait(service);
+        EXPECT_EQ(task.Status(), TaskStatus::Faulted);
+        EXPECT_NE(task.Error().find("is not from 0 to 86400"), std::string::npos) << task.Error();
+        EXPECT_EQ(service.GetLastFetchStatus(), LastFetchStatus::Failure);
+        EXPECT_EQ(service.GetLastFetchFailureReason(), FetchFailureReason::Error);
+        EXPECT_FALSE(service.ActivateFetched());
+        EXPECT_EQ(service.GetValue(KEY), 30);
+    }
 }
