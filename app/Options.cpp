@@ -55,13 +55,17 @@ ParseResult ParseOptions(int argc, char** argv) {
     cli.add_flag("--headless", o.headless, "Run without a window (simulated input, 60 fps clock)");
     // Numbers are read as text and converted here, so that an overflow is an error and the
     // message stays short.
-    auto* framesFlag = cli.add_option("--frames", frames, "Stop after N frames (1 to 2160000)");
+    auto* framesFlag =
+        cli.add_option("--frames", frames, "Stop after N frames (1 to 2160000)")->type_name("N");
     cli.add_option("--data-dir", o.dataDir, "Save data directory (default: XDG data home)")
         ->check(NotEmpty());
     cli.add_option("--log-file", o.logFile, "Also write the debug log to FILE")->check(NotEmpty());
-    auto* autoplayFlag = cli.add_option(
-        "--autoplay", autoplay, "Let the bot play N whole plays and print one JSON line each");
-    auto* seedFlag = cli.add_option("--seed", seed, "Seed of the bot's choices (default 1)");
+    auto* autoplayFlag =
+        cli.add_option("--autoplay", autoplay,
+                       "Let the bot play N whole plays and print one JSON line each")
+            ->type_name("N");
+    auto* seedFlag =
+        cli.add_option("--seed", seed, "Seed of the bot's choices (default 1)")->type_name("S");
     auto* script =
         cli.add_option("--script", o.script,
                        "Play the touches of FILE: `<frame> <down|move|up> <x> <y>` lines, frame 0 "
