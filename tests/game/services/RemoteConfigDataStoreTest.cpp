@@ -180,9 +180,14 @@ TEST_F(RemoteConfigDataStoreTest, AServedWaitingTimeOutsideADayIsAFailedFetch) {
         {.url = server.Url("/config"), .ranges = RemoteConfigDataStore::AcceptedRanges()});
     RemoteConfigs::Scope scope(local);
     SpawnStore();
+    Step();
+    // The worker logs the failure itself; the log is read only once it has (the status is set
+    // with it, under the service's lock).
+    for (int i = 0; i < 1000 && local.GetLastFetchStatus() != LastFetchStatus::Failure; ++i)
+        std::this_thread::sleep_for(5ms);
     for (int i = 0; i < 1000 && !log.Contains(LogLevel::Info, "Fetch failed for unknown reason");
          ++i) {
-        std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(1ms);
         Step();
     }
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Fetch encountered an error."));
