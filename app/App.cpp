@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/AdOverlayView.h"
+#include "app/DataDirLock.h"
 #include "app/DataPaths.h"
 #include "app/Session.h"
 #include "app/Settings.h"
@@ -100,6 +101,10 @@ int RunApp(const Options& options) {
     if (!loaded.settings) return Fail(loaded.error, options.settings.empty() ? 1 : 2);
     const Settings& settings = *loaded.settings;
 
+    // One copy per data directory: a second one would save over the first one's progress.
+    DataDirLock::Result dirLock = DataDirLock::Acquire(paths.dataDir);
+    if (!dirLock) return Fail(dirLock.error);
+
     // The player's progress: a store that cannot be opened stops the game rather than starting
     // over with an empty one.
     PrefsOpenResult opened = SqlitePrefsStore::Open(paths.dataDir / SqlitePrefsStore::FILE_NAME);
@@ -150,7 +155,18 @@ int RunApp(const Options& options) {
     int played = 0;
     int code = 0;
     // One frame of the session; false when the run is over.
+    // A save that failed stops the run at the end of its frame, before anything reports
+    // progress the disk does not hold; the store refuses every later write.
+    auto saveFailed = [&]() -> bool {
+        if (!opened.store->Failed()) return false;
+        if (code == 0) {
+            Log::Error(opened.store->Failure() + "; the run stops, what was saved before is kept");
+            code = 1;
+        }
+        return true;
+    };
     auto step = [&]() -> bool {
+        if (saveFailed()) return false;
         if (engine.QuitRequested() || gStopSignal != 0) return false;
         if (options.frames && frame >= *options.frames) return false;
         if (options.autoplay && session.PlaysDone() >= *options.autoplay) return false;
@@ -192,6 +208,13 @@ int RunApp(const Options& options) {
     } else {
         while (step()) {
         }
+    }
+    saveFailed();
+    if (gStopSignal != 0 && code == 0) {
+        // Every write returned before the signal came in, so nothing is lost by stopping here.
+        Log::Info(std::string("stopped by ") + (gStopSignal == SIGINT ? "SIGINT" : "SIGTERM") +
+                  "; progress is saved");
+        code = 128 + gStopSignal;
     }
     if (reporting && code == 0) session.Report().WriteSummary();
     std::signal(SIGINT, SIG_DFL);
