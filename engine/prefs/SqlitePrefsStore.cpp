@@ -82,7 +82,8 @@ std::optional<std::string> QueryText(sqlite3* db, const char* sql, std::string& 
 bool Execute(sqlite3* db, const char* sql, std::string& error) {
     char* message = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    error = message ? message : ConnectionError(db);
+    // The connection's error carries the system's reason too (no space left, say).
+    error = ConnectionError(db);
     sqlite3_free(message);
     return false;
 }
