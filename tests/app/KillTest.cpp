@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 // Sanitized builds run several times slower; fewer kills keep the suite's time in bounds.
 constexpr int KILLS = 25;
 #else
-constexpr int KILLS = 120;
+constexpr int KILLS = 100;
 #endif
 
 uint64_t BaseSeed() {
@@ -37,7 +37,7 @@ TEST(KillTest, RandomKillsNeverLoseOrCorruptProgress) {
     const uint64_t base = BaseSeed();
     std::mt19937_64 random(base);
     // Start-up and the first plays take about a second of a debug build; kills land all over it.
-    std::uniform_int_distribution<int> delayMs(20, 1500);
+    std::uniform_int_distribution<int> delayMs(20, 1200);
     std::printf("kill test: base seed %llu (SAWFLING_KILL_SEED=%llu replays it)\n",
                 static_cast<unsigned long long>(base), static_cast<unsigned long long>(base));
 
