@@ -154,7 +154,6 @@ int RunApp(const Options& options) {
     int64_t scriptDoneAt = -1;
     int played = 0;
     int code = 0;
-    // One frame of the session; false when the run is over.
     // A save that failed stops the run at the end of its frame, before anything reports
     // progress the disk does not hold; the store refuses every later write.
     auto saveFailed = [&]() -> bool {
@@ -165,6 +164,7 @@ int RunApp(const Options& options) {
         }
         return true;
     };
+    // One frame of the session; false when the run is over.
     auto step = [&]() -> bool {
         if (saveFailed()) return false;
         if (engine.QuitRequested() || gStopSignal != 0) return false;
