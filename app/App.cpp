@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/AdOverlayView.h"
+#include "app/DataDirLock.h"
 #include "app/DataPaths.h"
 #include "app/Session.h"
 #include "app/Settings.h"
@@ -114,6 +115,10 @@ int RunApp(const Options& options) {
 
     if (std::string error = CreateDataDirs(paths); !error.empty()) return outputs.Fail(error);
 
+    // One copy per data directory: a second one would save over the first one's progress.
+    DataDirLock::Result dirLock = DataDirLock::Acquire(paths.dataDir);
+    if (!dirLock) return Fail(dirLock.error);
+
     // The player's progress: a store that cannot be opened stops the game rather than starting
     // over with an empty one.
     PrefsOpenResult opened = SqlitePrefsStore::Open(paths.dataDir / SqlitePrefsStore::FILE_NAME);
@@ -164,8 +169,19 @@ int RunApp(const Options& options) {
     int64_t scriptDoneAt = -1;
     int played = 0;
     int code = 0;
+    // A save that failed stops the run at the end of its frame, before anything reports
+    // progress the disk does not hold; the store refuses every later write.
+    auto saveFailed = [&]() -> bool {
+        if (!opened.store->Failed()) return false;
+        if (code == 0) {
+            Log::Error(opened.store->Failure() + "; the run stops, what was saved before is kept");
+            code = 1;
+        }
+        return true;
+    };
     // One frame of the session; false when the run is over.
     auto step = [&]() -> bool {
+        if (saveFailed()) return false;
         if (engine.QuitRequested() || gStopSignal != 0) return false;
         if (options.frames && frame >= *options.frames) return false;
         if (options.autoplay && session.PlaysDone() >= *options.autoplay) return false;
@@ -209,6 +225,13 @@ int RunApp(const Options& options) {
     } else {
         while (step()) {
         }
+    }
+    saveFailed();
+    if (gStopSignal != 0 && code == 0) {
+        // Every write returned before the signal came in, so nothing is lost by stopping here.
+        Log::Info(std::string("stopped by ") + (gStopSignal == SIGINT ? "SIGINT" : "SIGTERM") +
+                  "; progress is saved");
+        code = 128 + gStopSignal;
     }
     if (reporting && code == 0) session.Report().WriteSummary();
     std::signal(SIGINT, SIG_DFL);

@@ -3,6 +3,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "game/economy/CoinReward.h"
+#include "game/economy/LevelUpGroupManager.h"
+#include "game/economy/LevelUpManager.h"
 #include "game/economy/PlayTimes.h"
 #include "game/economy/PlayerLevel.h"
 #include "game/economy/TotalCoin.h"
@@ -48,6 +50,8 @@ Json ToJson(const PlayRecord& r) {
                 {"balance", r.balance},
                 {"play_times", r.playTimes},
                 {"levels", {{"spin", r.spinLevel}, {"fuel", r.fuelLevel}, {"coin", r.coinLevel}}},
+                {"rewarded",
+                 {{"spin", r.spinRewarded}, {"fuel", r.fuelRewarded}, {"coin", r.coinRewarded}}},
                 {"interstitial_shown", r.interstitialAt.has_value()}};
 }
 
@@ -67,6 +71,7 @@ void PlayReport::Follow(GameSequencer& sequencer) {
     _followed = player;
     _current = PlayRecord{.play = static_cast<int>(_records.size()) + 1};
     SetPhase(Phase::Waiting);
+    WatchLevelUps(*player);
 
     Ref<GamePlayer> followed = player;
     player->_dragManager->OnStartedDragging()
@@ -83,6 +88,27 @@ void PlayReport::Follow(GameSequencer& sequencer) {
     player->OnPlayEnded.push_back([this, followed](float distance, bool cleared) {
         if (followed) OnEnd(*followed, distance, cleared);
     });
+}
+
+void PlayReport::WatchLevelUps(GamePlayer& player) {
+    LevelUpGroupManager* group = player._levelUpGroup.Get();
+    if (!group) return;
+    for (const Ref<LevelUpManager>& mng : group->_levelUpMngs) {
+        if (!mng || std::find(_watched.begin(), _watched.end(), mng) != _watched.end()) continue;
+        _watched.push_back(mng);
+        std::vector<int> PlayRecord::*counter = nullptr;
+        if (mng->_levelData == player._spinLevel)
+            counter = &PlayRecord::spinRewarded;
+        else if (mng->_levelData == player._fuelLevel)
+            counter = &PlayRecord::fuelRewarded;
+        else if (player._coinReward && mng->_levelData == player._coinReward->_coinLevel)
+            counter = &PlayRecord::coinRewarded;
+        if (!counter) continue;
+        mng->OnLevelUp.push_back([this, counter](const LevelUpRecord& record) {
+            if (dynamic_cast<const LevelUpWithReward*>(record.get()))
+                (_current.*counter).push_back(record->Level);
+        });
+    }
 }
 
 void PlayReport::NoteInterstitialShown() {

@@ -12,6 +12,7 @@
 
 class GamePlayer;
 class GameSequencer;
+class LevelUpManager;
 class ThrowedObject;
 
 struct PlayRecord {
@@ -29,6 +30,11 @@ struct PlayRecord {
     int spinLevel = 0;
     int fuelLevel = 0;
     int coinLevel = 0;
+    // The levels reached by level-ups granted for a rewarded ad on this play's upgrade screen
+    // (no coins paid); the other level-ups were bought at their price.
+    std::vector<int> spinRewarded;
+    std::vector<int> fuelRewarded;
+    std::vector<int> coinRewarded;
     // Game seconds from the game scene's first frame to the interstitial that went up at this
     // play's next; empty when none did.
     std::optional<double> interstitialAt;
@@ -64,6 +70,8 @@ private:
     void OnThrow(GamePlayer& player, ThrowedObject& weapon);
     void OnEnd(GamePlayer& player, float distance, bool cleared);
     void Settle();
+    // Counts the rewarded level-ups of each upgrade button, once per button.
+    void WatchLevelUps(GamePlayer& player);
 
     std::ostream* _out;
     Ref<GameSequencer> _sequencer;
@@ -75,4 +83,5 @@ private:
     PlayRecord _current;
     std::optional<PlayRecord> _pending;
     std::vector<PlayRecord> _records;
+    std::vector<Ref<LevelUpManager>> _watched;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedTouchSource.h"
+#include "engine/prefs/PrefsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UISystem.h"
@@ -65,6 +66,8 @@ void PlaySession::RunFrame() {
                                            .upgrades = UpgradeButtons(),
                                            .adOnScreen = before.kind != AdOverlayKind::None});
     _engine->RunFrame();
+    // What this frame did is not on disk: no play line may claim it.
+    if (Prefs::HasCurrent() && Prefs::Current().Failed()) return;
     if (!_sequencer) _sequencer = _engine->GetScene().FindFirstActive<GameSequencer>();
     if (!_sequencer) return;
     if (_ads && InterstitialWentUp(before, _ads->Snapshot().overlay))

@@ -1,11 +1,14 @@
-// A preference store held in memory, for tests and tools: same typing rules as the file store,
-// nothing survives the process. Not final, so a test may wrap its writes (to count them, say).
+// A preference store held in memory, for tests and tools: same typing, failure and transaction
+// rules as the file store, nothing survives the process. Not final, so a test may wrap its
+// writes (to count them, say).
 #pragma once
 
 #include "engine/prefs/PrefsStore.h"
 
 #include <functional>
+#include <limits>
 #include <map>
+#include <optional>
 #include <variant>
 
 class MemoryPrefsStore : public PrefsStore {
@@ -19,16 +22,27 @@ public:
     bool HasKey(std::string_view key) const override;
     bool DeleteKey(std::string_view key) override;
 
-    // Makes every later write fail (logged, value unchanged) until switched off, so that callers'
-    // handling of a full or broken disk can be tested.
-    void SetFailWrites(bool fail) { _failWrites = fail; }
+    // Stands in for a full or broken disk: the first `n` writes from now on succeed and every
+    // later one fails (a commit counts as one write). The store then fails as the file store does.
+    void FailWritesAfter(int n) { _writesLeft = n; }
+    void SetFailWrites(bool fail) { _writesLeft = fail ? 0 : std::numeric_limits<int>::max(); }
     size_t Size() const { return _values.size(); }
     void Clear() { _values.clear(); }
 
+protected:
+    bool BeginWrites() override;
+    bool CommitWrites() override;
+    void RollbackWrites() override;
+
 private:
     using Value = std::variant<int, float, std::string>;
-    bool Write(std::string_view key, Value value);
+    template <class T>
+    const T* Find(std::string_view key, const char* type) const;
+    bool Write(std::string_view key, std::optional<Value> value);
+    bool TakeWrite(std::string_view what);
 
     std::map<std::string, Value, std::less<>> _values;
-    bool _failWrites = false;
+    // Inside a transaction: the pending writes, a missing value for a delete.
+    std::optional<std::map<std::string, std::optional<Value>, std::less<>>> _pending;
+    int _writesLeft = std::numeric_limits<int>::max();
 };

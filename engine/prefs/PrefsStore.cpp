@@ -9,6 +9,10 @@ namespace {
 std::atomic<PrefsStore*> gCurrent{nullptr};
 } // namespace
 
+void PrefsStore::Fail(std::string message) const {
+    if (_failure.empty()) _failure = std::move(message);
+}
+
 namespace Prefs {
 PrefsStore& Current() {
     PrefsStore* store = gCurrent.load(std::memory_order_acquire);

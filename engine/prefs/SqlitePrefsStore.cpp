@@ -12,7 +12,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-// Type tags in the `type` column; a row whose tag does not match the read reads as missing.
+// Type tags in the `type` column; a value must be of its row's type.
 constexpr std::string_view TYPE_INT = "int";
 constexpr std::string_view TYPE_FLOAT = "float";
 constexpr std::string_view TYPE_STRING = "string";
@@ -82,7 +82,8 @@ std::optional<std::string> QueryText(sqlite3* db, const char* sql, std::string& 
 bool Execute(sqlite3* db, const char* sql, std::string& error) {
     char* message = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    error = message ? message : ConnectionError(db);
+    // The connection's error carries the system's reason too (no space left, say).
+    error = ConnectionError(db);
     sqlite3_free(message);
     return false;
 }
@@ -104,6 +105,51 @@ std::optional<std::string> CheckSchema(sqlite3* db, bool& empty) {
         return std::string("it is an SQLite database but not a preference store");
     return std::nullopt;
 }
+// What is wrong with a stored value of type tag `type` whose SQLite storage class is
+// `storage` (an SQLITE_* type); empty when it is sound. A bound NaN is stored as NULL.
+std::string ValueProblem(std::string_view type, int storage, sqlite3_int64 integer) {
+    if (type == TYPE_INT) {
+        if (storage != SQLITE_INTEGER) return "it is not an integer";
+        if (integer < std::numeric_limits<int>::min() || integer > std::numeric_limits<int>::max())
+            return "it is out of the int range";
+        return {};
+    }
+    if (type == TYPE_FLOAT)
+        return storage == SQLITE_FLOAT || storage == SQLITE_NULL ? std::string()
+                                                                 : "it is not a float";
+    if (type == TYPE_STRING) return storage == SQLITE_TEXT ? std::string() : "it is not text";
+    return "its type is unknown";
+}
+
+std::string Damaged(const fs::path& file, std::string_view key, std::string_view why) {
+    return "the preference store " + file.string() + " is damaged: the value of \"" +
+           std::string(key) + "\" cannot be used (" + std::string(why) +
+           "); the file was left unchanged";
+}
+
+// Every row must hold a value of its own type in its type's range; the first that does not
+// names the damage.
+std::optional<std::string> CheckRows(sqlite3* db, const fs::path& file) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &stmt, nullptr) !=
+        SQLITE_OK)
+        return ConnectionError(db);
+    std::optional<std::string> problem;
+    int rc;
+    while (!problem && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        auto text = [&](int column) {
+            auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt, column)))
+                     : std::string();
+        };
+        std::string why =
+            ValueProblem(text(1), sqlite3_column_type(stmt, 2), sqlite3_column_int64(stmt, 2));
+        if (!why.empty()) problem = Damaged(file, text(0), why);
+    }
+    if (!problem && rc != SQLITE_DONE) problem = ConnectionError(db);
+    sqlite3_finalize(stmt);
+    return problem;
+}
 } // namespace
 
 struct SqlitePrefsStore::Db {
@@ -119,8 +165,9 @@ struct SqlitePrefsStore::Db {
     }
 
     // The row of `key`, if any: its type tag and the statement positioned on it (value column 1).
-    // The caller's StatementUse must outlive the read of the value.
-    bool Find(std::string_view key, std::string_view& type, const fs::path& path) {
+    // The caller's StatementUse must outlive the read of the value. A read that fails is
+    // returned as an error, never as a missing key.
+    bool Find(std::string_view key, std::string_view& type, std::string& error) {
         BindText(get, 1, key);
         int rc = sqlite3_step(get);
         if (rc == SQLITE_ROW) {
@@ -128,19 +175,14 @@ struct SqlitePrefsStore::Db {
             type = text ? std::string_view(text, sqlite3_column_bytes(get, 0)) : "";
             return true;
         }
-        if (rc != SQLITE_DONE)
-            Log::Error("cannot read preference \"" + std::string(key) + "\" from " + path.string() +
-                       ": " + ConnectionError(conn));
+        if (rc != SQLITE_DONE) error = ConnectionError(conn);
         return false;
     }
 
-    bool Run(sqlite3_stmt* stmt, std::string_view what, std::string_view key,
-             const fs::path& path) {
+    // Empty when `stmt` ran to its end, else the reason.
+    std::string Run(sqlite3_stmt* stmt) {
         StatementUse use{stmt};
-        if (sqlite3_step(stmt) == SQLITE_DONE) return true;
-        Log::Error("cannot " + std::string(what) + " preference \"" + std::string(key) + "\" in " +
-                   path.string() + ": " + ConnectionError(conn));
-        return false;
+        return sqlite3_step(stmt) == SQLITE_DONE ? std::string() : ConnectionError(conn);
     }
 };
 
@@ -177,6 +219,8 @@ PrefsOpenResult SqlitePrefsStore::Open(const fs::path& file) {
     bool empty = false;
     if (auto schemaError = CheckSchema(db->conn, empty))
         return {nullptr, OpenError(file, *schemaError)};
+    if (!empty)
+        if (auto damage = CheckRows(db->conn, file)) return {nullptr, *damage};
 
     auto mode = QueryText(db->conn, "PRAGMA journal_mode = WAL", error);
     if (!mode) return {nullptr, OpenError(file, error)};
@@ -201,58 +245,79 @@ SqlitePrefsStore::SqlitePrefsStore(fs::path path, std::unique_ptr<Db> db)
 
 SqlitePrefsStore::~SqlitePrefsStore() = default;
 
+std::optional<int> SqlitePrefsStore::Read(std::string_view key, std::string_view type) const {
+    std::string_view found;
+    std::string error;
+    if (!_db->Find(key, found, error)) {
+        if (!error.empty())
+            Fail("cannot read preference \"" + std::string(key) + "\" from " + _path.string() +
+                 ": " + error);
+        return std::nullopt;
+    }
+    const int storage = sqlite3_column_type(_db->get, 1);
+    std::string why =
+        found != type
+            ? "it is stored as " + std::string(found) + " and read as " + std::string(type)
+            : ValueProblem(found, storage, sqlite3_column_int64(_db->get, 1));
+    if (!why.empty()) {
+        Fail(Damaged(_path, key, why));
+        return std::nullopt;
+    }
+    return storage;
+}
+
 int SqlitePrefsStore::GetInt(std::string_view key, int fallback) const {
     StatementUse use{_db->get};
-    std::string_view type;
-    if (!_db->Find(key, type, _path) || type != TYPE_INT ||
-        sqlite3_column_type(_db->get, 1) != SQLITE_INTEGER)
-        return fallback;
-    sqlite3_int64 v = sqlite3_column_int64(_db->get, 1);
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return fallback;
-    return static_cast<int>(v);
+    if (!Read(key, TYPE_INT)) return fallback;
+    return static_cast<int>(sqlite3_column_int64(_db->get, 1));
 }
 
 float SqlitePrefsStore::GetFloat(std::string_view key, float fallback) const {
     StatementUse use{_db->get};
-    std::string_view type;
-    if (!_db->Find(key, type, _path) || type != TYPE_FLOAT) return fallback;
-    switch (sqlite3_column_type(_db->get, 1)) {
-    case SQLITE_FLOAT: return static_cast<float>(sqlite3_column_double(_db->get, 1));
-    // SQLite stores a bound NaN as NULL.
-    case SQLITE_NULL: return std::numeric_limits<float>::quiet_NaN();
-    default: return fallback;
-    }
+    std::optional<int> storage = Read(key, TYPE_FLOAT);
+    if (!storage) return fallback;
+    if (*storage == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(sqlite3_column_double(_db->get, 1));
 }
 
 std::string SqlitePrefsStore::GetString(std::string_view key, std::string_view fallback) const {
     StatementUse use{_db->get};
-    std::string_view type;
-    if (!_db->Find(key, type, _path) || type != TYPE_STRING ||
-        sqlite3_column_type(_db->get, 1) != SQLITE_TEXT)
-        return std::string(fallback);
+    if (!Read(key, TYPE_STRING)) return std::string(fallback);
     auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_db->get, 1));
     return std::string(text, static_cast<size_t>(sqlite3_column_bytes(_db->get, 1)));
+}
+
+bool SqlitePrefsStore::Write(sqlite3_stmt* stmt, std::string_view what, std::string_view key) {
+    if (Failed()) {
+        sqlite3_clear_bindings(stmt);
+        return false;
+    }
+    std::string error = _db->Run(stmt);
+    if (error.empty()) return true;
+    Fail("cannot " + std::string(what) + " preference \"" + std::string(key) + "\" in " +
+         _path.string() + ": " + error);
+    return false;
 }
 
 bool SqlitePrefsStore::SetInt(std::string_view key, int value) {
     BindText(_db->set, 1, key);
     BindText(_db->set, 2, TYPE_INT);
     sqlite3_bind_int64(_db->set, 3, value);
-    return _db->Run(_db->set, "save", key, _path);
+    return Write(_db->set, "save", key);
 }
 
 bool SqlitePrefsStore::SetFloat(std::string_view key, float value) {
     BindText(_db->set, 1, key);
     BindText(_db->set, 2, TYPE_FLOAT);
     sqlite3_bind_double(_db->set, 3, static_cast<double>(value));
-    return _db->Run(_db->set, "save", key, _path);
+    return Write(_db->set, "save", key);
 }
 
 bool SqlitePrefsStore::SetString(std::string_view key, std::string_view value) {
     BindText(_db->set, 1, key);
     BindText(_db->set, 2, TYPE_STRING);
     BindText(_db->set, 3, value);
-    return _db->Run(_db->set, "save", key, _path);
+    return Write(_db->set, "save", key);
 }
 
 bool SqlitePrefsStore::HasKey(std::string_view key) const {
@@ -260,12 +325,36 @@ bool SqlitePrefsStore::HasKey(std::string_view key) const {
     BindText(_db->has, 1, key);
     int rc = sqlite3_step(_db->has);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        Log::Error("cannot read preference \"" + std::string(key) + "\" from " + _path.string() +
-                   ": " + ConnectionError(_db->conn));
+        Fail("cannot read preference \"" + std::string(key) + "\" from " + _path.string() + ": " +
+             ConnectionError(_db->conn));
     return rc == SQLITE_ROW;
 }
 
 bool SqlitePrefsStore::DeleteKey(std::string_view key) {
     BindText(_db->del, 1, key);
-    return _db->Run(_db->del, "delete", key, _path);
+    return Write(_db->del, "delete", key);
+}
+
+bool SqlitePrefsStore::BeginWrites() {
+    if (Failed()) return false;
+    // IMMEDIATE takes the write lock now, so the commit cannot meet a busy writer halfway.
+    std::string error;
+    if (Execute(_db->conn, "BEGIN IMMEDIATE", error)) return true;
+    Fail("cannot begin a transaction in " + _path.string() + ": " + error);
+    return false;
+}
+
+bool SqlitePrefsStore::CommitWrites() {
+    std::string error;
+    if (Execute(_db->conn, "COMMIT", error)) return true;
+    Fail("cannot save to " + _path.string() + ": " + error);
+    return false;
+}
+
+void SqlitePrefsStore::RollbackWrites() {
+    // SQLite may have rolled back already (after a full disk, say).
+    if (sqlite3_get_autocommit(_db->conn)) return;
+    std::string error;
+    if (!Execute(_db->conn, "ROLLBACK", error))
+        Fail("cannot roll back a transaction in " + _path.string() + ": " + error);
 }

@@ -1,16 +1,19 @@
 // The preference store on one SQLite file (WAL journal, synchronous=FULL): a write that returned
 // survives a crash or kill of the process. An existing file that is not a sound preference store
-// is reported and left exactly as it was. One store serves one thread (the main thread): its
-// prepared statements are shared between calls.
+// is reported and left exactly as it was; so is one with a value not of its own type or outside its
+// type's range (an int row holding text, or 3000000000). One store serves one thread (the main
+// thread): its prepared statements are shared between calls.
 #pragma once
 
 #include "engine/prefs/PrefsStore.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 class SqlitePrefsStore;
+struct sqlite3_stmt;
 
 struct PrefsOpenResult {
     std::unique_ptr<SqlitePrefsStore> store; // null on failure
@@ -42,9 +45,18 @@ public:
 
     const std::filesystem::path& Path() const { return _path; }
 
+protected:
+    bool BeginWrites() override;
+    bool CommitWrites() override;
+    void RollbackWrites() override;
+
 private:
     struct Db; // the connection and its prepared statements
     SqlitePrefsStore(std::filesystem::path path, std::unique_ptr<Db> db);
+    // Positions the read statement on `key`'s row and gives the value's storage class; empty
+    // for a missing key and, after Fail, for a damaged value or a failed read.
+    std::optional<int> Read(std::string_view key, std::string_view type) const;
+    bool Write(sqlite3_stmt* stmt, std::string_view what, std::string_view key);
 
     std::filesystem::path _path;
     std::unique_ptr<Db> _db;

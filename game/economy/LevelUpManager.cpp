@@ -1,6 +1,7 @@
 #include "game/economy/LevelUpManager.h"
 
 #include "engine/core/Assert.h"
+#include "engine/prefs/PrefsTransaction.h"
 #include "engine/reactive/Subscription.h"
 #include "engine/ui/NumberFormat.h"
 #include "game/ads/MediationManager.h"
@@ -99,8 +100,14 @@ void LevelUpManager::_ApplyLevelUp(bool reward) {
             _UpdateView();
             return;
         }
+        // The price and the level reach the disk together, so a kill or a full disk between the
+        // two writes cannot take the coins without the level.
+        PrefsTransaction purchase(Prefs::Current());
         _totalCoin->AddCoin(-price);
         _levelData->LevelUp(1);
+        // A store that could not save has failed and the run stops with it; the purchase is
+        // not announced.
+        if (!purchase.Commit()) return;
         record = std::make_shared<LevelUpWithCoin>(_levelData->Level(), price);
     }
     Raise<const LevelUpRecord&>(OnLevelUp, record);

@@ -52,6 +52,37 @@ int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
+// curl_easy_perform looks at the stop flag only about once a second while a server stays
+// silent, and a stopping game must not wait that long: the transfer runs on a multi handle
+// that wakes every few milliseconds to look.
+CURLcode Perform(CURL* curl, const std::atomic<bool>& stopping) {
+    constexpr int STOP_CHECK_MS = 20;
+    CURLM* multi = curl_multi_init();
+    if (!multi) return curl_easy_perform(curl);
+    curl_multi_add_handle(multi, curl);
+    CURLcode result = CURLE_OK;
+    for (int running = 1;;) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+                if (msg->msg == CURLMSG_DONE) result = msg->data.result;
+            break;
+        }
+        if (stopping.load()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, STOP_CHECK_MS, nullptr);
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
 Transfer Download(const LocalRemoteConfigSetup& setup, const std::atomic<bool>& stopping) {
     static std::once_flag curlReady;
     std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -94,7 +125,7 @@ Transfer Download(const LocalRemoteConfigSetup& setup, const std::atomic<bool>& 
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&stopping));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
 
-    t.code = curl_easy_perform(curl);
+    t.code = Perform(curl, stopping);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &t.status);
     curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &t.retryAfter);
     if (t.code == CURLE_FILESIZE_EXCEEDED) t.tooLarge = true;

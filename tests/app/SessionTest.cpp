@@ -6,7 +6,9 @@
 #include "engine/input/ScriptedTouchSource.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "game/economy/TotalCoin.h"
+#include "game/scenes/GameScene.h"
 #include "game/scenes/LoadingScene.h"
+#include "tests/app/SaveLedger.h"
 
 #include <functional>
 #include <sstream>
@@ -73,4 +75,33 @@ TEST_F(SessionTest, WholePlayLoopThroughTapsOnly) {
     }
     const auto& records = session.Report().Records();
     EXPECT_EQ(records[1].balance, records[0].coins + records[1].coins);
+}
+
+// A store whose writes fail after the first N, for the N that land the failure on each kind of
+// save of the first plays (with bot seed 11: the play count at the end of play 1, its banking,
+// then on the next upgrade screen the coins, the level and the commit of a purchase, then the
+// play count and banking again): no play line goes out for what the store refused, and the store
+// still keeps the ledger with the lines that did.
+TEST(SessionSaveFailure, NoPlayLineClaimsWhatTheStoreRefused) {
+    for (int n : {5, 6, 7, 8, 9, 10, 11}) {
+        SCOPED_TRACE("writes fail after " + std::to_string(n));
+        MemoryPrefsStore store;
+        Prefs::Scope prefs{store};
+        store.FailWritesAfter(n);
+        Engine engine;
+        std::ostringstream out;
+        PlaySession session{engine, out};
+        session.UseBot(11);
+        // As the executable does: the run stops at the end of the frame whose save failed.
+        for (int frame = 0; frame < 20000 && !store.Failed(); ++frame) session.RunFrame();
+        ASSERT_TRUE(store.Failed());
+
+        SaveLedger ledger;
+        ASSERT_EQ(ledger.TakeLines(PlayLines(out.str())), "");
+        StoreSnapshot snap{.integrity = "ok", .ints = {}};
+        for (const char* key : {"TOTAL_COIN", "PLAY_TIMES", GameSceneKeys::SPIN_LEVEL,
+                                GameSceneKeys::FUEL_LEVEL, GameSceneKeys::COIN_LEVEL})
+            if (store.HasKey(key)) snap.ints[key] = store.GetInt(key);
+        EXPECT_EQ(ledger.CheckStore(snap), "");
+    }
 }

@@ -4,8 +4,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/MemoryPrefsStore.h"
+#include "engine/prefs/PrefsTransaction.h"
 #include "engine/prefs/SqlitePrefsStore.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <memory>
 
 namespace {
+using ::testing::HasSubstr;
 
 struct MemoryMaker {
     std::unique_ptr<PrefsStore> Make(const TempDir&) {
@@ -83,7 +86,7 @@ TYPED_TEST(PrefsContract, KeysAreOpaqueText) {
     EXPECT_FALSE(s.HasKey("a"));
 }
 
-TYPED_TEST(PrefsContract, MissingOrOtherTypeReadsAsDefault) {
+TYPED_TEST(PrefsContract, MissingKeyReadsAsDefaultAndLeavesTheStoreSound) {
     PrefsStore& s = *this->store;
     EXPECT_EQ(s.GetInt("missing", 7), 7);
     EXPECT_EQ(s.GetFloat("missing", 2.5f), 2.5f);
@@ -91,40 +94,123 @@ TYPED_TEST(PrefsContract, MissingOrOtherTypeReadsAsDefault) {
     EXPECT_EQ(s.GetInt("missing"), 0);
     EXPECT_EQ(s.GetString("missing"), "");
     EXPECT_FALSE(s.HasKey("missing"));
+    EXPECT_FALSE(s.Failed());
+    EXPECT_TRUE(s.SetInt("missing", 1));
+}
 
-    ASSERT_TRUE(s.SetInt("i", 3));
-    ASSERT_TRUE(s.SetFloat("f", 3.0f));
-    ASSERT_TRUE(s.SetString("s", "3"));
-    EXPECT_EQ(s.GetFloat("i", -1.0f), -1.0f);
-    EXPECT_EQ(s.GetString("i", "d"), "d");
-    EXPECT_EQ(s.GetInt("f", -1), -1);
-    EXPECT_EQ(s.GetString("f", "d"), "d");
-    EXPECT_EQ(s.GetInt("s", -1), -1);
-    EXPECT_EQ(s.GetFloat("s", -1.0f), -1.0f);
+TYPED_TEST(PrefsContract, ReadingAnotherTypeIsDamageNotADefault) {
+    // A default written back over the real value would lose it: the read fails the store, and
+    // the store refuses the write that would follow.
+    struct Case {
+        const char* stored; // the type written
+        const char* read;   // the type read
+    };
+    const Case cases[] = {{"int", "float"},    {"int", "string"}, {"float", "int"},
+                          {"float", "string"}, {"string", "int"}, {"string", "float"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " read as " + c.read);
+        this->SetUp();
+        PrefsStore& s = *this->store;
+        std::string kind = c.stored;
+        ASSERT_TRUE(kind == "int"     ? s.SetInt("k", 3)
+                    : kind == "float" ? s.SetFloat("k", 3.0f)
+                                      : s.SetString("k", "3"));
+        std::string read = c.read;
+        if (read == "int") {
+            EXPECT_EQ(s.GetInt("k", -1), -1);
+        } else if (read == "float") {
+            EXPECT_EQ(s.GetFloat("k", -1.0f), -1.0f);
+        } else {
+            EXPECT_EQ(s.GetString("k", "d"), "d");
+        }
+        EXPECT_THAT(s.Failure(), HasSubstr("\"k\""));
+        EXPECT_THAT(s.Failure(), HasSubstr("damaged"));
+        EXPECT_FALSE(s.SetInt("k", 0));
+        EXPECT_TRUE(s.HasKey("k"));
+    }
 }
 
 TYPED_TEST(PrefsContract, SetReplacesTypeAndDeleteRemoves) {
     PrefsStore& s = *this->store;
     ASSERT_TRUE(s.SetInt("k", 5));
     ASSERT_TRUE(s.SetString("k", "five"));
-    EXPECT_EQ(s.GetInt("k", -1), -1);
     EXPECT_EQ(s.GetString("k"), "five");
     EXPECT_TRUE(s.HasKey("k"));
     EXPECT_TRUE(s.DeleteKey("k"));
     EXPECT_FALSE(s.HasKey("k"));
     EXPECT_EQ(s.GetString("k", "gone"), "gone");
     EXPECT_TRUE(s.DeleteKey("k")); // deleting a missing key is not a failure
+    EXPECT_FALSE(s.Failed());
 }
 
-TEST(MemoryPrefsStore, FailedWriteIsLoggedAndKeepsTheOldValue) {
+TYPED_TEST(PrefsContract, TransactionAppliesAllItsWritesOrNone) {
+    PrefsStore& s = *this->store;
+    ASSERT_TRUE(s.SetInt("TOTAL_COIN", 50));
+    {
+        PrefsTransaction dropped(s);
+        ASSERT_TRUE(s.SetInt("TOTAL_COIN", 30));
+        ASSERT_TRUE(s.SetInt("SPIN", 2));
+        ASSERT_TRUE(s.DeleteKey("TOTAL_COIN"));
+        ASSERT_TRUE(s.SetInt("TOTAL_COIN", 30));
+        // Reads inside see the pending writes.
+        EXPECT_EQ(s.GetInt("TOTAL_COIN"), 30);
+        EXPECT_TRUE(s.HasKey("SPIN"));
+    } // no commit
+    EXPECT_EQ(s.GetInt("TOTAL_COIN"), 50);
+    EXPECT_FALSE(s.HasKey("SPIN"));
+
+    {
+        PrefsTransaction purchase(s);
+        ASSERT_TRUE(s.SetInt("TOTAL_COIN", 30));
+        {
+            // An inner one joins the outer: nothing is applied before the outer commit.
+            PrefsTransaction inner(s);
+            ASSERT_TRUE(s.SetInt("SPIN", 2));
+            EXPECT_TRUE(inner.Commit());
+        }
+        EXPECT_TRUE(purchase.Commit());
+    }
+    EXPECT_EQ(s.GetInt("TOTAL_COIN"), 30);
+    EXPECT_EQ(s.GetInt("SPIN"), 2);
+
+    {
+        PrefsTransaction outer(s);
+        ASSERT_TRUE(s.SetInt("TOTAL_COIN", 10));
+        { PrefsTransaction abandoned(s); }
+        EXPECT_FALSE(outer.Commit()) << "an inner transaction that did not commit dooms the outer";
+    }
+    EXPECT_EQ(s.GetInt("TOTAL_COIN"), 30);
+    EXPECT_FALSE(s.Failed());
+
+    Prefs::Scope current(s);
+    EXPECT_TRUE(Prefs::Atomically([&] {
+        s.SetInt("TOTAL_COIN", 58);
+        s.SetInt("REWARD", 0);
+    }));
+    EXPECT_EQ(s.GetInt("TOTAL_COIN"), 58);
+    EXPECT_EQ(s.GetInt("REWARD", -1), 0);
+}
+
+// The memory store's failing disk, the way game code meets it: the writes before the failure
+// stay, the failing transaction leaves nothing, and the store refuses everything after.
+TEST(MemoryPrefsStore, WritesFailingAfterNFailTheStoreForGood) {
     MemoryPrefsStore s;
     ASSERT_TRUE(s.SetInt("coins", 10));
-    s.SetFailWrites(true);
-    CaptureLog log;
+    s.FailWritesAfter(1);
+    {
+        PrefsTransaction purchase(s);
+        EXPECT_TRUE(s.SetInt("coins", 0));
+        EXPECT_FALSE(s.SetInt("level", 2));
+        EXPECT_FALSE(purchase.Commit());
+    }
+    EXPECT_EQ(s.GetInt("coins"), 10);
+    EXPECT_FALSE(s.HasKey("level"));
+    EXPECT_THAT(s.Failure(), HasSubstr("\"level\""));
+    s.SetFailWrites(false);
     EXPECT_FALSE(s.SetInt("coins", 20));
     EXPECT_FALSE(s.DeleteKey("coins"));
     EXPECT_EQ(s.GetInt("coins"), 10);
-    EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+    EXPECT_THAT(s.Failure(), HasSubstr("\"level\"")) << "the first failure is the one kept";
 }
 
 TEST(PrefsCurrent, ScopeInstallsAndRestores) {

@@ -3,6 +3,7 @@
 #include "tests/engine/prefs/PrefsFiles.h"
 
 #include "engine/core/Log.h"
+#include "engine/prefs/PrefsTransaction.h"
 #include "engine/prefs/SqlitePrefsStore.h"
 
 #include <gmock/gmock.h>
@@ -11,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,7 +177,7 @@ TEST(SqlitePrefsStore, UnusablePathsErrorClearly) {
     EXPECT_THAT(SqlitePrefsStore::Open(locked).error, HasSubstr("read-only"));
 }
 
-TEST(SqlitePrefsStore, FailedWriteIsLoggedNotFatal) {
+TEST(SqlitePrefsStore, FailedWriteFailsTheStoreAndRefusesTheRest) {
     TempDir dir;
     fs::path file = dir.File("prefs.sqlite3");
     auto opened = SqlitePrefsStore::Open(file);
@@ -189,10 +191,102 @@ TEST(SqlitePrefsStore, FailedWriteIsLoggedNotFatal) {
 
     CaptureLog log;
     EXPECT_FALSE(opened.store->SetInt("coins", 6));
-    EXPECT_EQ(opened.store->GetInt("coins", -1), -1);
-    ASSERT_GE(log.Count(LogLevel::Error), 1u);
-    EXPECT_THAT(log.Entries()[0].message, HasSubstr("\"coins\""));
-    EXPECT_THAT(log.Entries()[0].message, HasSubstr(file.string()));
+    EXPECT_THAT(opened.store->Failure(), HasSubstr("\"coins\""));
+    EXPECT_THAT(opened.store->Failure(), HasSubstr(file.string()));
+    EXPECT_FALSE(opened.store->SetInt("other", 1));
+    EXPECT_THAT(opened.store->Failure(), HasSubstr("\"coins\""));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u) << "the owner reports the failure, once";
 }
+
+// A disk that fills up under a running store (a file size limit stands in for it): the write
+// that does not fit fails the store, the transaction it was part of leaves nothing behind, and
+// the next start finds every transaction that committed before it.
+TEST(SqlitePrefsStore, FullDiskKeepsEachTransactionWholeAndWhatCameBefore) {
+    TempDir dir;
+    fs::path file = dir.File("prefs.sqlite3");
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    pid_t child = Fork([&] {
+        ::close(pipeFds[0]);
+        auto opened = SqlitePrefsStore::Open(file);
+        if (!opened || !opened.store->SetInt("coins", 0)) return 10;
+        std::signal(SIGXFSZ, SIG_IGN); // the write gets EFBIG instead of the process dying
+        rlimit limit{64 * 1024, 64 * 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 11;
+        PrefsStore& store = *opened.store;
+        for (int i = 1; i < 100000; ++i) {
+            PrefsTransaction purchase(store);
+            store.SetInt("coins", i);
+            store.SetString("noise" + std::to_string(i % 40),
+                            std::string(1500, char('a' + i % 26)));
+            store.SetInt("level", i);
+            if (!purchase.Commit()) break;
+            if (::write(pipeFds[1], &i, sizeof i) != sizeof i) return 12;
+        }
+        if (!store.Failed()) return 13;
+        std::string failure = store.Failure();
+        if (failure.find(file.string()) == std::string::npos) return 14;
+        // Refused from now on, even the smallest write.
+        if (store.SetInt("coins", -1)) return 15;
+        return 0;
+    });
+    ::close(pipeFds[1]);
+    int last = 0, value = 0;
+    while (::read(pipeFds[0], &value, sizeof value) == sizeof value) last = value;
+    ::close(pipeFds[0]);
+    ASSERT_EQ(WaitExit(child), 0);
+    ASSERT_GT(last, 0);
+
+    auto opened = SqlitePrefsStore::Open(file);
+    ASSERT_TRUE(opened) << opened.error;
+    EXPECT_EQ(opened.store->GetInt("coins", -1), last);
+    EXPECT_EQ(opened.store->GetInt("level", -1), last);
+}
+
+// Values that no write of the store makes: refused at open with the file and the key named,
+// and the file left as it was.
+struct DamagedValue {
+    const char* name;
+    const char* row; // key, type, value as SQL
+    const char* key;
+};
+
+class DamagedValueFile : public ::testing::TestWithParam<DamagedValue> {};
+
+TEST_P(DamagedValueFile, IsRefusedNamingTheFileAndTheKey) {
+    TempDir dir;
+    fs::path file = dir.File("prefs.sqlite3");
+    {
+        auto opened = SqlitePrefsStore::Open(file);
+        ASSERT_TRUE(opened) << opened.error;
+        ASSERT_TRUE(opened.store->SetInt("PLAY_TIMES", 5));
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    std::string sql = std::string("INSERT INTO prefs VALUES (") + GetParam().row + ")";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    std::string before = ReadBytes(file);
+
+    auto opened = SqlitePrefsStore::Open(file);
+    EXPECT_FALSE(opened);
+    EXPECT_THAT(opened.error, HasSubstr(file.string()));
+    EXPECT_THAT(opened.error, HasSubstr(std::string("\"") + GetParam().key + "\""));
+    EXPECT_THAT(opened.error, HasSubstr("damaged"));
+    EXPECT_EQ(ReadBytes(file), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DamagedValueFile,
+    ::testing::Values(
+        DamagedValue{"TextInAnInt", "'TOTAL_COIN', 'int', '358'", "TOTAL_COIN"},
+        DamagedValue{"IntAboveTheRange", "'TOTAL_COIN', 'int', 3000000000", "TOTAL_COIN"},
+        DamagedValue{"IntBelowTheRange", "'TOTAL_COIN', 'int', -2147483649", "TOTAL_COIN"},
+        DamagedValue{"RealInAnInt", "'SPIN', 'int', 2.5", "SPIN"},
+        DamagedValue{"BlobInAString", "'name', 'string', x'00ff'", "name"},
+        DamagedValue{"TextInAFloat", "'volume', 'float', 'loud'", "volume"},
+        DamagedValue{"NullInAnInt", "'FUEL', 'int', NULL", "FUEL"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

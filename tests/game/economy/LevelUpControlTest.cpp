@@ -105,6 +105,19 @@ TEST_F(LevelUpControlTest, CoinPurchasesSpendThePriceAndRaiseLevelAndPrice) {
     EXPECT_TRUE(up[FUEL].records.empty());
 }
 
+// A purchase is the price and the level together: a store that takes the first write and fails
+// the second (a kill or a full disk between them) keeps neither, and announces nothing.
+TEST_F(LevelUpControlTest, PurchaseWhoseSecondWriteFailsSavesNeither) {
+    Build(50);
+    Upgrade& spin = up[SPIN];
+    store.FailWritesAfter(1);
+    spin.button->Click();
+    EXPECT_TRUE(store.Failed());
+    EXPECT_EQ(store.GetInt("TOTAL_COIN", -1), 50);
+    EXPECT_EQ(store.GetInt("SPIN_LEVEL", -1), 1);
+    EXPECT_TRUE(spin.records.empty());
+}
+
 TEST_F(LevelUpControlTest, CoinTapAfterTheBalanceFellAppliesNothing) {
     Build(10);
     Upgrade& spin = up[SPIN];
