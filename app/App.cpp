@@ -117,7 +117,7 @@ int RunApp(const Options& options) {
 
     // One copy per data directory: a second one would save over the first one's progress.
     DataDirLock::Result dirLock = DataDirLock::Acquire(paths.dataDir);
-    if (!dirLock) return Fail(dirLock.error);
+    if (!dirLock) return outputs.Fail(dirLock.error);
 
     // The player's progress: a store that cannot be opened stops the game rather than starting
     // over with an empty one.
