@@ -13,7 +13,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-enum class Kind { Text, Address, Fraction, Seconds };
+enum class Kind { Text, Address, Fraction, Seconds, Flag };
 
 struct Entry {
     std::string_view key;
@@ -21,6 +21,7 @@ struct Entry {
     bool secret = false;
     std::string Settings::*text = nullptr;
     double Settings::*number = nullptr;
+    bool Settings::*flag = nullptr;
 };
 
 const std::vector<Entry>& Entries() {
@@ -33,6 +34,7 @@ const std::vector<Entry>& Entries() {
         {"attribution_api_key", Kind::Text, true, &Settings::attributionApiKey},
         {"conversion_dev_key", Kind::Text, true, &Settings::conversionDevKey},
         {"conversion_app_id", Kind::Text, false, &Settings::conversionAppId},
+        {"notifications_debug", Kind::Flag, false, nullptr, nullptr, &Settings::notificationsDebug},
     };
     return entries;
 }
@@ -53,9 +55,16 @@ bool IsWebAddress(std::string_view url) {
     return startsWith("http://") || startsWith("https://");
 }
 
-// Checks and stores one value; returns the problem, or empty.
-std::string Store(Settings& s, const Entry& e, const std::string* text, std::optional<double> n) {
+// Checks and stores one value; returns the problem, or empty. A flag comes as a JSON boolean
+// or as the text true or false.
+std::string Store(Settings& s, const Entry& e, const std::string* text, std::optional<double> n,
+                  std::optional<bool> flag = std::nullopt) {
     switch (e.kind) {
+    case Kind::Flag:
+        if (text && (*text == "true" || *text == "false")) flag = *text == "true";
+        if (!flag) return "must be true or false";
+        s.*e.flag = *flag;
+        return {};
     case Kind::Text:
     case Kind::Address:
         if (!text) return "must be a string";
@@ -152,7 +161,9 @@ std::string ReadFile(const fs::path& file, Settings& s) {
         }
         std::optional<double> asNumber;
         if (value.is_number()) asNumber = value.get<double>();
-        if (std::string problem = Store(s, *e, asText, asNumber); !problem.empty())
+        std::optional<bool> asFlag;
+        if (value.is_boolean()) asFlag = value.get<bool>();
+        if (std::string problem = Store(s, *e, asText, asNumber, asFlag); !problem.empty())
             return name + ": " + key + " " + problem;
     }
     return {};
@@ -193,6 +204,8 @@ std::string Settings::RedactedDescription() const {
         separator = " ";
         if (e.number) {
             out << this->*e.number;
+        } else if (e.flag) {
+            out << (this->*e.flag ? "true" : "false");
         } else if (e.secret) {
             out << ((this->*e.text).empty() ? "<unset>" : "<set>");
         } else if (e.kind == Kind::Address) {
