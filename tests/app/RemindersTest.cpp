@@ -79,9 +79,10 @@ TEST_F(RemindersTest, TwoRemindersAreShownOnTheSessionBusAndBothClosedAtTheResum
     if (SessionBus::DaemonPath().empty()) GTEST_SKIP() << "no dbus-daemon on PATH";
     SessionBus bus;
     ASSERT_FALSE(bus.Address().empty()) << bus.Error();
+    // Before the server's thread starts: the environment is not for changing under threads.
+    ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus.Address());
     TestNotificationServer server(bus.Address());
     ASSERT_TRUE(server.Ready()) << server.Error();
-    ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus.Address());
 
     ProcessResult r = Run("100 pause\n1900 resume\n", 4000);
     ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
@@ -61,6 +62,8 @@ SessionBus::SessionBus() {
     if (_pid == 0) {
         dup2(out[1], 1);
         close(out[0]);
+        // Its notes (a limit it may not raise as a user) are not the test's output.
+        if (int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, 2);
         const std::string configFlag = "--config-file=" + config;
         execl(daemon.c_str(), daemon.c_str(), configFlag.c_str(), "--nofork", "--nopidfile",
               "--print-address=1", static_cast<char*>(nullptr));

@@ -135,17 +135,22 @@ void TestNotificationServer::Run() {
     while (!_stop) {
         while (sd_bus_process(_bus, nullptr) > 0) {
         }
-        std::deque<std::pair<uint32_t, std::string>> clicks;
+        std::deque<Signal> signals;
         {
             std::lock_guard lock(_mutex);
-            clicks.swap(_clicks);
+            signals.swap(_signals);
         }
-        for (auto& [id, action] : clicks)
-            sd_bus_emit_signal(_bus, PATH, INTERFACE, "ActionInvoked", "us", id, action.c_str());
-        if (!clicks.empty()) {
+        for (const Signal& s : signals) {
+            if (s.action.empty()) // 2: dismissed by the user
+                sd_bus_emit_signal(_bus, PATH, INTERFACE, "NotificationClosed", "uu", s.id, 2u);
+            else
+                sd_bus_emit_signal(_bus, PATH, INTERFACE, "ActionInvoked", "us", s.id,
+                                   s.action.c_str());
+        }
+        if (!signals.empty()) {
             sd_bus_flush(_bus);
             std::lock_guard lock(_mutex);
-            _clicksSent += clicks.size();
+            _signalsSent += signals.size();
         }
         // Short waits, so clicks asked for from the test go out soon.
         sd_bus_wait(_bus, 10'000);
@@ -162,16 +167,20 @@ std::vector<TestNotificationServer::Notified> TestNotificationServer::Notificati
     return _notified;
 }
 
-void TestNotificationServer::Click(uint32_t id, const std::string& action) {
+void TestNotificationServer::Click(uint32_t id, const std::string& action) { Send({id, action}); }
+
+void TestNotificationServer::Dismiss(uint32_t id) { Send({id, ""}); }
+
+void TestNotificationServer::Send(Signal signal) {
     uint64_t asked = 0;
     {
         std::lock_guard lock(_mutex);
-        _clicks.emplace_back(id, action);
-        asked = ++_clicksAsked;
+        _signals.push_back(std::move(signal));
+        asked = ++_signalsAsked;
     }
     WaitFor([&] {
         std::lock_guard lock(_mutex);
-        return _clicksSent >= asked;
+        return _signalsSent >= asked;
     });
 }
 

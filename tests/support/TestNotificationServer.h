@@ -45,22 +45,29 @@ public:
     std::vector<Notified> Notifications() const;
     // Sends ActionInvoked(id, action) from the server's thread; returns once it is sent.
     void Click(uint32_t id, const std::string& action = "default");
+    // The user dismissing it: NotificationClosed(id, 2), sent like a click.
+    void Dismiss(uint32_t id);
     // Waits until `done` holds, at most `limit`; `done` may call the accessors above.
     bool WaitFor(const std::function<bool()>& done,
                  std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) const;
 
 private:
     struct Methods;
+    struct Signal {
+        uint32_t id;
+        std::string action; // empty: NotificationClosed
+    };
     void Run();
+    void Send(Signal signal);
 
     sd_bus* _bus = nullptr;
     std::string _error;
     mutable std::mutex _mutex;
     std::vector<std::string> _calls;
     std::vector<Notified> _notified;
-    std::deque<std::pair<uint32_t, std::string>> _clicks;
-    uint64_t _clicksSent = 0;
-    uint64_t _clicksAsked = 0;
+    std::deque<Signal> _signals;
+    uint64_t _signalsSent = 0;
+    uint64_t _signalsAsked = 0;
     uint32_t _nextId = 1;
     std::atomic<bool> _stop{false};
     std::thread _thread;

@@ -115,6 +115,7 @@ TEST_F(DesktopNotificationsTest, OnTheBusRemindersAreShownClosedAndClickedThroug
     service.SendNotification(Reminder(12s, "first"), "regularly");
     service.SendNotification(Reminder(24s, "second"), "regularly");
     service.SendNotification(Reminder(48s, "third"), "regularly");
+    service.SendNotification(Reminder(60s, "fourth"), "regularly");
     service.Poll();
     now += 30s;
     service.Poll();
@@ -143,13 +144,24 @@ TEST_F(DesktopNotificationsTest, OnTheBusRemindersAreShownClosedAndClickedThroug
     EXPECT_EQ(service.GetLastNotificationIntent(), (NotificationIntent{2, "regularly"}));
     EXPECT_EQ(InfoLines().back(), "notifications: reminder 2 clicked");
 
+    // The third is dismissed by the user before the cancel: only the other two are closed.
+    now += 20s;
+    service.Poll();
+    ASSERT_EQ(server.Calls().size(), 3u);
+    server.Dismiss(3);
+    for (int i = 0; i < 200 && service.ShownCount() == 3; ++i) {
+        service.Poll();
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(service.ShownCount(), 2u);
+
     service.CancelAllDisplayedNotifications();
     service.CancelAllScheduledNotifications();
-    EXPECT_TRUE(server.WaitFor([&] { return server.Calls().size() >= 4; }))
+    EXPECT_TRUE(server.WaitFor([&] { return server.Calls().size() >= 5; }))
         << ::testing::PrintToString(server.Calls());
-    EXPECT_THAT(server.Calls(),
-                ElementsAre("Notify 1", "Notify 2", "CloseNotification 1", "CloseNotification 2"));
+    EXPECT_THAT(server.Calls(), ElementsAre("Notify 1", "Notify 2", "Notify 3",
+                                            "CloseNotification 1", "CloseNotification 2"));
     now += 200s;
     service.Poll();
-    EXPECT_EQ(server.Calls().size(), 4u) << "the cancelled third never shows";
+    EXPECT_EQ(server.Calls().size(), 5u) << "the cancelled fourth never shows";
 }
