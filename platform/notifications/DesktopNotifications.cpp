@@ -35,14 +35,16 @@ struct DesktopNotifications::Signals {
         uint32_t serverId = 0;
         const char* action = nullptr;
         if (sd_bus_message_read(message, "us", &serverId, &action) >= 0 && action)
-            static_cast<DesktopNotifications*>(self)->OnActionInvoked(serverId, action);
+            static_cast<DesktopNotifications*>(self)->OnActionInvoked(
+                serverId, sd_bus_message_get_sender(message), action);
         return 0;
     }
     static int NotificationClosed(sd_bus_message* message, void* self, sd_bus_error*) {
         uint32_t serverId = 0;
         uint32_t reason = 0;
         if (sd_bus_message_read(message, "uu", &serverId, &reason) >= 0)
-            static_cast<DesktopNotifications*>(self)->OnNotificationClosed(serverId);
+            static_cast<DesktopNotifications*>(self)->OnNotificationClosed(
+                serverId, sd_bus_message_get_sender(message));
         return 0;
     }
 };
@@ -151,8 +153,9 @@ void DesktopNotifications::Show(ScheduledNotification due) {
     Shown shown{.id = due.id, .channel = due.channel};
     if (_bus) {
         std::string error;
-        if (std::optional<uint32_t> serverId = Notify(due, error)) {
-            shown.serverId = *serverId;
+        if (auto taken = Notify(due, error)) {
+            shown.serverId = taken->first;
+            shown.server = std::move(taken->second);
         } else if (!_warnedNotify) {
             // Once: a desktop without a notification server would say it at every reminder.
             Log::Warning("notifications: the desktop did not take reminder " +
@@ -165,8 +168,8 @@ void DesktopNotifications::Show(ScheduledNotification due) {
     _shown.push_back(std::move(shown));
 }
 
-std::optional<uint32_t> DesktopNotifications::Notify(const ScheduledNotification& due,
-                                                     std::string& error) {
+std::optional<std::pair<uint32_t, std::string>>
+DesktopNotifications::Notify(const ScheduledNotification& due, std::string& error) {
     const LocalNotification& n = due.notification;
     auto channel = _channels.find(due.channel);
     const uint8_t urgency =
@@ -195,12 +198,14 @@ std::optional<uint32_t> DesktopNotifications::Notify(const ScheduledNotification
                         &reply);
     uint32_t serverId = 0;
     if (r >= 0) r = sd_bus_message_read(reply, "u", &serverId);
+    const char* sender = r >= 0 ? sd_bus_message_get_sender(reply) : nullptr;
     if (r < 0) error = BusErrorText(busError, r);
+    std::optional<std::pair<uint32_t, std::string>> taken;
+    if (r >= 0) taken.emplace(serverId, sender ? sender : "");
     sd_bus_error_free(&busError);
     sd_bus_message_unref(reply);
     sd_bus_message_unref(m);
-    if (r < 0) return std::nullopt;
-    return serverId;
+    return taken;
 }
 
 std::string DesktopNotifications::IconFor(const std::string& name) const {
@@ -214,21 +219,23 @@ std::string DesktopNotifications::IconFor(const std::string& name) const {
     return name;
 }
 
-DesktopNotifications::Shown* DesktopNotifications::FindByServerId(uint32_t serverId) {
-    if (serverId == 0) return nullptr; // no server hands out 0; those were shown in memory
+DesktopNotifications::Shown* DesktopNotifications::FindShown(uint32_t serverId,
+                                                             const char* sender) {
+    if (serverId == 0 || !sender) return nullptr; // no server hands out 0: shown in memory
     for (Shown& s : _shown)
-        if (s.serverId == serverId) return &s;
+        if (s.serverId == serverId && s.server == sender) return &s;
     return nullptr;
 }
 
-void DesktopNotifications::OnActionInvoked(uint32_t serverId, const std::string& action) {
-    Shown* shown = FindByServerId(serverId);
+void DesktopNotifications::OnActionInvoked(uint32_t serverId, const char* sender,
+                                           const std::string& action) {
+    Shown* shown = FindShown(serverId, sender);
     if (!shown || action != DEFAULT_ACTION) return;
     _lastIntent = NotificationIntent{shown->id, shown->channel};
     Log::Info("notifications: reminder " + std::to_string(shown->id) + " clicked");
     if (_onOpened) _onOpened();
 }
 
-void DesktopNotifications::OnNotificationClosed(uint32_t serverId) {
-    if (Shown* shown = FindByServerId(serverId)) shown->closed = true;
+void DesktopNotifications::OnNotificationClosed(uint32_t serverId, const char* sender) {
+    if (Shown* shown = FindShown(serverId, sender)) shown->closed = true;
 }

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sd_bus;
@@ -63,6 +64,7 @@ private:
     struct Shown {
         int id = 0;
         uint32_t serverId = 0; // 0: shown in memory only
+        std::string server;    // the bus name of the server that took it
         std::string channel;
         bool closed = false;
     };
@@ -70,12 +72,15 @@ private:
     void Connect();
     void Disconnect(const std::string& why);
     void Show(ScheduledNotification due);
-    std::optional<uint32_t> Notify(const ScheduledNotification& due, std::string& error);
+    // The server's id for it and the server's bus name, or none with `error` set.
+    std::optional<std::pair<uint32_t, std::string>> Notify(const ScheduledNotification& due,
+                                                           std::string& error);
     std::string IconFor(const std::string& name) const;
-    Shown* FindByServerId(uint32_t serverId);
+    // Only the server that showed a notification speaks for it.
+    Shown* FindShown(uint32_t serverId, const char* sender);
     // The server's signals, handled inside Poll.
-    void OnActionInvoked(uint32_t serverId, const std::string& action);
-    void OnNotificationClosed(uint32_t serverId);
+    void OnActionInvoked(uint32_t serverId, const char* sender, const std::string& action);
+    void OnNotificationClosed(uint32_t serverId, const char* sender);
     struct Signals;
 
     DesktopNotificationsSettings _settings;

@@ -5,6 +5,8 @@
 #include "tests/support/SessionBus.h"
 #include "tests/support/TestNotificationServer.h"
 
+#include <systemd/sd-bus.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,21 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 namespace {
+// A click signal for notification `id` that does not come from the notification server.
+void EmitFromAnotherConnection(const std::string& address, uint32_t id) {
+    sd_bus* bus = nullptr;
+    int r = sd_bus_new(&bus);
+    if (r >= 0) r = sd_bus_set_address(bus, address.c_str());
+    if (r >= 0) r = sd_bus_set_bus_client(bus, 1);
+    if (r >= 0) r = sd_bus_start(bus);
+    if (r >= 0)
+        r = sd_bus_emit_signal(bus, "/org/freedesktop/Notifications",
+                               "org.freedesktop.Notifications", "ActionInvoked", "us", id,
+                               "default");
+    EXPECT_GE(r, 0);
+    if (bus) sd_bus_flush_close_unref(bus);
+}
+
 const NotificationChannel CHANNEL{
     .id = "regularly", .name = "regularly push", .importance = Importance::High};
 
@@ -132,6 +149,15 @@ TEST_F(DesktopNotificationsTest, OnTheBusRemindersAreShownClosedAndClickedThroug
     EXPECT_EQ(first.hints.at("urgency"), "1");
     EXPECT_EQ(first.expireTimeout, -1);
     EXPECT_EQ(server.Notifications()[1].summary, "second");
+
+    // Another program on the bus does not speak for the server.
+    EmitFromAnotherConnection(bus.Address(), 1);
+    for (int i = 0; i < 20; ++i) {
+        service.Poll();
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(service.GetLastNotificationIntent(), std::nullopt);
 
     // A click on the second: the window is asked to the front and the intent is its channel.
     server.Click(2);
