@@ -9,16 +9,21 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedTouchSource.h"
 #include "engine/input/TouchScript.h"
 #include "engine/prefs/SqlitePrefsStore.h"
 #include "game/services/RemoteConfigDataStore.h"
+#include "engine/render/backend/RenderSystem.h"
 #include "platform/ads/AdNetworkClock.h"
 #include "platform/ads/LocalAdNetwork.h"
+#include "platform/notifications/DesktopNotifications.h"
+#include "platform/notifications/NotificationPump.h"
 #include "platform/remoteconfig/LocalRemoteConfig.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -155,8 +160,21 @@ int RunApp(const Options& options) {
     // Scripts and screenshots need the same frames every run, so they keep the simulated clock.
     const bool realClock =
         windowed && options.script.empty() && options.screenshot.empty() && !options.autoplay;
+
+    // Reminders: the service keeps the schedule and shows them on the desktop when due. On the
+    // simulated clock their time is the engine's, counted from the wall clock at start-up.
+    DesktopNotificationsSettings notificationSettings{.iconDir = SAWFLING_ICON_DIR};
+    if (!realClock)
+        notificationSettings.clock = [start = NotificationClock::now()] {
+            return start + std::chrono::duration_cast<NotificationClock::duration>(
+                               std::chrono::duration<double>(Time::RealSinceStart()));
+        };
+    DesktopNotifications notifications(std::move(notificationSettings));
+    Notifications::Scope notificationsScope(notifications, settings.notificationsDebug);
+
     Engine engine(EngineConfig{.frameDelta = 1.0 / 60.0, .realClock = realClock});
     if (headless) engine.AddSystem<AdNetworkClock>(adNetwork);
+    engine.AddSystem<NotificationPump>(notifications);
     PlaySession session(engine, std::cout);
     session.WatchAds(adNetwork);
     const bool reporting = options.autoplay || !options.script.empty();
@@ -218,10 +236,14 @@ int RunApp(const Options& options) {
                              .frameRateCap = options.screenshot.empty() ? 60 : 0,
                              .onOpen = [&](RenderSystem& render) {
                                  AdOverlayView::Attach(render, *Input::Current(), adNetwork);
+                                 // A click on a reminder brings the game back to the front.
+                                 notifications.SetOnOpened(
+                                     [&render] { render.GetWindow().Raise(); });
                              }};
         if (!options.screenshot.empty())
             window.screenshots = {{options.screenshotFrame, options.screenshot}};
         if (int windowCode = RunWindowed(engine, window); windowCode != 0) code = windowCode;
+        notifications.SetOnOpened({});
     } else {
         while (step()) {
         }

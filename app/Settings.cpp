@@ -15,7 +15,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-enum class Kind { Text, Address, Fraction, Seconds };
+enum class Kind { Text, Address, Fraction, Seconds, Flag };
 
 struct Entry {
     std::string_view key;
@@ -23,6 +23,7 @@ struct Entry {
     bool secret = false;
     std::string Settings::*text = nullptr;
     double Settings::*number = nullptr;
+    bool Settings::*flag = nullptr;
 };
 
 const std::vector<Entry>& Entries() {
@@ -35,6 +36,7 @@ const std::vector<Entry>& Entries() {
         {"attribution_api_key", Kind::Text, true, &Settings::attributionApiKey},
         {"conversion_dev_key", Kind::Text, true, &Settings::conversionDevKey},
         {"conversion_app_id", Kind::Text, false, &Settings::conversionAppId},
+        {"notifications_debug", Kind::Flag, false, nullptr, nullptr, &Settings::notificationsDebug},
     };
     return entries;
 }
@@ -61,9 +63,16 @@ std::string Number(double value) {
     return out.str();
 }
 
-// Checks and stores one value; returns the problem, or empty.
-std::string Store(Settings& s, const Entry& e, const std::string* text, std::optional<double> n) {
+// Checks and stores one value; returns the problem, or empty. A flag comes as a JSON boolean
+// or as the text true or false.
+std::string Store(Settings& s, const Entry& e, const std::string* text, std::optional<double> n,
+                  std::optional<bool> flag = std::nullopt) {
     switch (e.kind) {
+    case Kind::Flag:
+        if (text && (*text == "true" || *text == "false")) flag = *text == "true";
+        if (!flag) return "must be true or false";
+        s.*e.flag = *flag;
+        return {};
     case Kind::Text:
     case Kind::Address:
         if (!text) return "must be a string";
@@ -188,7 +197,9 @@ std::string ParseInto(std::string_view text, const std::string& name, Settings& 
         }
         std::optional<double> asNumber;
         if (value.is_number()) asNumber = value.get<double>();
-        if (std::string problem = Store(s, *e, asText, asNumber); !problem.empty())
+        std::optional<bool> asFlag;
+        if (value.is_boolean()) asFlag = value.get<bool>();
+        if (std::string problem = Store(s, *e, asText, asNumber, asFlag); !problem.empty())
             return name + ": " + key + " " + problem;
     }
     return {};
@@ -239,6 +250,8 @@ std::string Settings::RedactedDescription() const {
         separator = " ";
         if (e.number) {
             out << this->*e.number;
+        } else if (e.flag) {
+            out << (this->*e.flag ? "true" : "false");
         } else if (e.secret) {
             out << ((this->*e.text).empty() ? "<unset>" : "<set>");
         } else if (e.kind == Kind::Address) {

@@ -22,6 +22,9 @@ struct Settings {
     std::string conversionDevKey;  // conversion_dev_key, secret
     std::string conversionAppId;   // conversion_app_id
 
+    // notifications_debug: reminders count seconds instead of hours
+    bool notificationsDebug = false;
+
     // One line for logs: every setting, secrets only as <set> or <unset>, the address without
     // its user part or query.
     std::string RedactedDescription() const;

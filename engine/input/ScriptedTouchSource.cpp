@@ -1,5 +1,6 @@
 #include "engine/input/ScriptedTouchSource.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -106,8 +107,16 @@ bool ScriptedTouchSource::Step(Finger& f, Touch& touch) {
 void ScriptedTouchSource::Poll(uint64_t frame, std::vector<Touch>& out) {
     // Compared as a difference: start + script frame could wrap for a far-off frame.
     while (_nextScripted < _script.size() && frame >= _startFrame &&
-           frame - _startFrame >= _script[_nextScripted].frame)
-        Enqueue(_script[_nextScripted++]);
+           frame - _startFrame >= _script[_nextScripted].frame) {
+        const TouchEvent& e = _script[_nextScripted++];
+        // Pause notices go out at the input step, where a window's focus changes send theirs.
+        if (IsPauseNotice(e.action)) {
+            if (Engine* engine = Engine::Current())
+                engine->SendPause(e.action == TouchAction::Pause);
+            continue;
+        }
+        Enqueue(e);
+    }
     for (Finger& f : _fingers) {
         Touch touch;
         if (Step(f, touch)) out.push_back(touch);

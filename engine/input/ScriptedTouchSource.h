@@ -1,6 +1,7 @@
 // Touches from a list of events and from calls (the bots' and the tests' finger), turned into
 // phases the way a touch screen reports them: a finger reports one phase a frame, Began in its
 // first frame, Moved when it moved, Stationary when held still, Ended or Canceled in its last.
+// A script's pause and resume lines become the running engine's pause notices in their frame.
 #pragma once
 
 #include "engine/input/TouchScript.h"

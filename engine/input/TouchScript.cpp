@@ -44,6 +44,13 @@ bool ParseAction(std::string_view word, TouchAction& out) {
         }
     return false;
 }
+
+// `pause` and `resume`: the app's pause notices, which take no position.
+bool ParseNotice(std::string_view word, TouchAction& out) {
+    if (word != "pause" && word != "resume") return false;
+    out = word == "pause" ? TouchAction::Pause : TouchAction::Resume;
+    return true;
+}
 } // namespace
 
 TouchScriptResult ParseTouchScript(std::string_view text, TouchScriptLimits limits) {
@@ -68,6 +75,20 @@ TouchScriptResult ParseTouchScript(std::string_view text, TouchScriptLimits limi
             line = line.substr(0, hash);
         auto words = SplitWords(line);
         if (words.empty()) continue;
+        TouchAction notice = TouchAction::Down;
+        if (words.size() == 2 && ParseNotice(words[1], notice)) {
+            TouchEvent e{.action = notice};
+            if (!ParseNumber(words[0], e.frame) || e.frame > limits.maxFrame)
+                return fail(lineNumber, "frame '" + EchoInput(words[0]) +
+                                            "' is not a whole number from 0 to " +
+                                            std::to_string(limits.maxFrame));
+            if (e.frame < lastFrame)
+                return fail(lineNumber, "frame " + std::to_string(e.frame) + " comes after frame " +
+                                            std::to_string(lastFrame));
+            lastFrame = e.frame;
+            result.events.push_back(e);
+            continue;
+        }
         if (words.size() != 4 && words.size() != 5)
             return fail(lineNumber,
                         "expected <frame> <down|move|up|cancel> <x> <y> [finger], got " +
@@ -78,9 +99,11 @@ TouchScriptResult ParseTouchScript(std::string_view text, TouchScriptLimits limi
             return fail(lineNumber, "frame '" + EchoInput(words[0]) +
                                         "' is not a whole number from 0 to " +
                                         std::to_string(limits.maxFrame));
+        if (ParseNotice(words[1], e.action))
+            return fail(lineNumber, EchoInput(words[1]) + " takes no position or finger");
         if (!ParseAction(words[1], e.action))
-            return fail(lineNumber,
-                        "unknown action '" + EchoInput(words[1]) + "' (down, move, up or cancel)");
+            return fail(lineNumber, "unknown action '" + EchoInput(words[1]) +
+                                        "' (down, move, up, cancel, pause or resume)");
         if (!ParseNumber(words[2], e.x) || !std::isfinite(e.x))
             return fail(lineNumber, "x '" + EchoInput(words[2]) + "' is not a number");
         if (!ParseNumber(words[3], e.y) || !std::isfinite(e.y))

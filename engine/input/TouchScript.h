@@ -1,6 +1,7 @@
 // The text format of scripted touches, one event a line: `<frame> <down|move|up|cancel> <x> <y>
 // [finger]`, the frame counted from the script's start, x and y in screen pixels, the finger id
-// 0 unless given. `#` starts a comment; blank lines are allowed.
+// 0 unless given; or `<frame> <pause|resume>`, the app going to the background and coming back.
+// `#` starts a comment; blank lines are allowed.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,12 @@
 #include <string_view>
 #include <vector>
 
-enum class TouchAction { Down, Move, Up, Cancel };
+enum class TouchAction { Down, Move, Up, Cancel, Pause, Resume };
+
+// Pause and Resume are the app's pause notices, not touches: they carry no position or finger.
+constexpr bool IsPauseNotice(TouchAction action) {
+    return action == TouchAction::Pause || action == TouchAction::Resume;
+}
 
 struct TouchEvent {
     uint64_t frame = 0;

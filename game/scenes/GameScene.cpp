@@ -36,6 +36,7 @@
 #include "game/gameflow/StageManager.h"
 #include "game/scenes/GameScreens.h"
 #include "game/scenes/UIBuild.h"
+#include "game/services/NotificationManager.h"
 #include "game/services/RemoteConfigDataStore.h"
 #include "game/throw/Chainsaw.h"
 #include "game/throw/DragManager.h"
@@ -48,6 +49,7 @@
 #include "game/world/ObstructionFirm.h"
 #include "game/world/OneshotAnimatedObject.h"
 #include "game/world/Spectator.h"
+#include "platform/notifications/NotificationService.h"
 
 #include <string>
 #include <vector>
@@ -552,6 +554,10 @@ void BuildGameScene(Scene& scene) {
           [](SceneObject& o) { o.AddComponent<RewardIntegrator>(); });
     Child(managers, "HapticActiveManager", {},
           [](SceneObject& o) { o.AddComponent<HapticActiveManager>(); });
+    // The reminders while the game is in the background; the settings say hours or seconds.
+    Child(managers, "NotificationManager", {}, [](SceneObject& o) {
+        o.AddComponent<NotificationManager>().forDebug = Notifications::DebugSchedule();
+    });
     Ref<DistanceView> view = screens.distanceView;
 
     // The economy: the balance, the play count, the three upgrade levels and the play's reward.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 using ::testing::HasSubstr;
@@ -138,6 +139,42 @@ TEST_F(SettingsTest, BadValuesFromTheEnvironmentAndCommandLineNameTheirSource) {
     EXPECT_THAT(unknown.error, HasSubstr("ads_fill"));
     SettingsResult partial = MergeSettings(Settings{}, {{"ads_fill_rate", "0.5x"}});
     EXPECT_FALSE(partial.settings) << "trailing text is not a number";
+}
+
+TEST_F(SettingsTest, TheNotificationsDebugFlagIsTrueOrFalseInEveryLayer) {
+    EXPECT_FALSE(Settings{}.notificationsDebug);
+    EXPECT_THAT(Settings{}.RedactedDescription(), HasSubstr("notifications_debug=false"));
+    struct Case {
+        const char* file;
+        std::map<std::string, std::string> env;
+        std::map<std::string, std::string> flags;
+        std::optional<bool> debug; // none: refused
+    };
+    const Case cases[] = {
+        {R"({"notifications_debug": true})", {}, {}, true},
+        {R"({"notifications_debug": true})",
+         {{"SAWFLING_NOTIFICATIONS_DEBUG", "false"}},
+         {},
+         false},
+        {"{}",
+         {{"SAWFLING_NOTIFICATIONS_DEBUG", "false"}},
+         {{"notifications_debug", "true"}},
+         true},
+        {R"({"notifications_debug": 1})", {}, {}, std::nullopt},
+        {"{}", {{"SAWFLING_NOTIFICATIONS_DEBUG", "yes"}}, {}, std::nullopt},
+        {"{}", {}, {{"notifications_debug", "TRUE"}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + ::testing::PrintToString(c.env) + " " +
+                     ::testing::PrintToString(c.flags));
+        SettingsResult r = LoadSettings(SettingsFile(c.file), EnvOf(c.env), c.flags);
+        ASSERT_EQ(r.settings.has_value(), c.debug.has_value()) << r.error;
+        if (c.debug) {
+            EXPECT_EQ(r.settings->notificationsDebug, *c.debug);
+        } else {
+            EXPECT_THAT(r.error, HasSubstr("must be true or false"));
+        }
+    }
 }
 
 TEST_F(SettingsTest, SecretsNeverReachTheDescriptionOrAnError) {

@@ -77,6 +77,11 @@ bool Window::Minimised() const {
     return (SDL_GetWindowFlags(Sdl(_window)) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
+void Window::Raise() {
+    if (Minimised()) SDL_RestoreWindow(Sdl(_window));
+    SDL_RaiseWindow(Sdl(_window));
+}
+
 std::string Window::Describe() const {
     auto text = [](GLenum name) {
         const auto* s = reinterpret_cast<const char*>(glGetString(name));

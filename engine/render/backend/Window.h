@@ -49,6 +49,8 @@ public:
     PixelSize Size() const;         // window points
     PixelSize DrawableSize() const; // pixels
     bool Minimised() const;
+    // Restores a minimised window and asks for it to come to the front with the focus.
+    void Raise();
     // The driver accepted a swap interval of 1; it may still not wait (virtual displays).
     bool VsyncRequested() const { return _vsync; }
     // The GL version and renderer strings, for the log.

@@ -113,6 +113,23 @@ TEST_F(InputTest, AFarOffScriptFrameWaitsInsteadOfWrappingToNow) {
     EXPECT_EQ(Record(3), (std::vector<std::string>{"-", "-", "-"}));
 }
 
+TEST_F(InputTest, ScriptedPauseLinesSendThePauseNoticeInTheirFrame) {
+    SpawnRecorded("r");
+    Script("0 down 1 1\n2 pause\n2 pause\n4 resume\n5 up 1 1");
+    std::vector<std::string> seen;
+    for (int i = 0; i < 6; ++i) {
+        steps->lines.clear();
+        Step();
+        std::string notices;
+        for (const std::string& line : steps->lines)
+            if (line.find("Pause") != std::string::npos) notices += line + " ";
+        seen.push_back(FrameTouches() + " " + notices);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"0B ", "0S ", "0S r.Pause(true) r.Pause(true) ",
+                                              "0S ", "0S r.Pause(false) ", "0E "}))
+        << "the finger is left as it was";
+}
+
 TEST_F(InputTest, BotCallsTakeEffectInTheNextFrame) {
     auto& bot = input.EmplaceSource<ScriptedTouchSource>();
     bot.Press(5, 5);

@@ -20,6 +20,22 @@ TEST(TouchScript, ParsesEventsCommentsAndBlankLines) {
     EXPECT_EQ(result.events[4].action, TouchAction::Cancel);
 }
 
+TEST(TouchScript, PauseAndResumeLinesAreNoticesBetweenTouches) {
+    auto result = ParseTouchScript("0 down 1 2\n"
+                                   "4 pause   # to the background, the finger still down\n"
+                                   "4 pause\n"
+                                   "9 resume\n"
+                                   "10 up 1 2");
+    ASSERT_TRUE(result.Ok()) << result.error->ToString();
+    ASSERT_EQ(result.events.size(), 5u);
+    EXPECT_EQ(result.events[1].action, TouchAction::Pause);
+    EXPECT_EQ(result.events[1].frame, 4u);
+    EXPECT_EQ(result.events[2].action, TouchAction::Pause);
+    EXPECT_EQ(result.events[3].action, TouchAction::Resume);
+    EXPECT_EQ(result.events[3].frame, 9u);
+    EXPECT_EQ(result.events[4].action, TouchAction::Up);
+}
+
 TEST(TouchScript, MalformedLinesNameTheirLine) {
     struct Case {
         const char* text;
@@ -43,6 +59,12 @@ TEST(TouchScript, MalformedLinesNameTheirLine) {
         {"2160001 down 1 2", 1, "from 0 to 2160000"},
         {"0 down 1 2\n18446744073709551615 up 1 2", 2, "frame"},
         {"18446744073709551616 down 1 2", 1, "frame"},
+        {"5 pause 1 2", 1, "takes no position"},
+        {"0 down 1 2\n3 resume 1", 2, "fields"},
+        {"x pause", 1, "frame"},
+        {"5 pause\n4 resume", 2, "comes after"},
+        {"5 down 1 2\n4 pause", 2, "comes after"},
+        {"3 sleep", 1, "fields"},
     };
     for (const Case& c : cases) {
         auto result = ParseTouchScript(c.text);
