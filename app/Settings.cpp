@@ -1,5 +1,7 @@
 #include "app/Settings.h"
 
+#include "platform/attribution/InstallAttribution.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -13,7 +15,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-enum class Kind { Text, Address, Fraction, Seconds };
+enum class Kind { Text, Address, Fraction, Seconds, ApiKey, HeaderText, Flag };
 
 struct Entry {
     std::string_view key;
@@ -21,6 +23,7 @@ struct Entry {
     bool secret = false;
     std::string Settings::*text = nullptr;
     double Settings::*number = nullptr;
+    bool Settings::*flag = nullptr;
 };
 
 const std::vector<Entry>& Entries() {
@@ -30,9 +33,13 @@ const std::vector<Entry>& Entries() {
         {"ads_fill_rate", Kind::Fraction, false, nullptr, &Settings::adsFillRate},
         {"ads_latency_min", Kind::Seconds, false, nullptr, &Settings::adsLatencyMin},
         {"ads_latency_max", Kind::Seconds, false, nullptr, &Settings::adsLatencyMax},
-        {"attribution_api_key", Kind::Text, true, &Settings::attributionApiKey},
-        {"conversion_dev_key", Kind::Text, true, &Settings::conversionDevKey},
-        {"conversion_app_id", Kind::Text, false, &Settings::conversionAppId},
+        {"attribution_api_key", Kind::ApiKey, true, &Settings::attributionApiKey},
+        {"conversion_dev_key", Kind::HeaderText, true, &Settings::conversionDevKey},
+        {"conversion_app_id", Kind::HeaderText, false, &Settings::conversionAppId},
+        {"analytics_url", Kind::Address, false, &Settings::analyticsUrl},
+        {"attribution_url", Kind::Address, false, &Settings::attributionUrl},
+        {"conversion_url", Kind::Address, false, &Settings::conversionUrl},
+        {"conversion_debug", Kind::Flag, false, nullptr, nullptr, &Settings::conversionDebug},
     };
     return entries;
 }
@@ -62,6 +69,24 @@ std::string Store(Settings& s, const Entry& e, const std::string* text, std::opt
         if (e.kind == Kind::Address && !text->empty() && !IsWebAddress(*text))
             return "must be an http:// or https:// address";
         s.*e.text = *text;
+        return {};
+    case Kind::ApiKey:
+        if (!text) return "must be a string";
+        if (!text->empty() && !InstallAttributions::IsApiKey(*text))
+            return "must be 32 capital letters and digits";
+        s.*e.text = *text;
+        return {};
+    case Kind::HeaderText:
+        // These go into request headers: no spaces, line breaks or other control characters.
+        if (!text) return "must be a string";
+        if (!std::all_of(text->begin(), text->end(), [](char c) { return c > 0x20 && c < 0x7f; }))
+            return "must be printable ASCII without spaces";
+        s.*e.text = *text;
+        return {};
+    case Kind::Flag:
+        if (!text || (*text != "true" && *text != "false" && *text != "1" && *text != "0"))
+            return "must be true or false";
+        s.*e.flag = *text == "true" || *text == "1";
         return {};
     case Kind::Fraction:
         if (!n || !std::isfinite(*n) || *n < 0 || *n > 1) return "must be a number from 0 to 1";
@@ -93,6 +118,11 @@ std::string StoreText(Settings& s, const Entry& e, const std::string& text) {
 }
 
 std::string CheckTogether(const Settings& s) {
+    // An address without the key it needs would send reports nobody can take.
+    if (!s.attributionUrl.empty() && s.attributionApiKey.empty())
+        return "settings: attribution_url is set but attribution_api_key is not";
+    if (!s.conversionUrl.empty() && (s.conversionDevKey.empty() || s.conversionAppId.empty()))
+        return "settings: conversion_url is set but conversion_dev_key or conversion_app_id is not";
     if (s.adsLatencyMin > s.adsLatencyMax) {
         std::ostringstream out;
         out << "settings: ads_latency_min (" << s.adsLatencyMin << ") is above ads_latency_max ("
@@ -150,6 +180,10 @@ std::string ReadFile(const fs::path& file, Settings& s) {
             text = value.get<std::string>();
             asText = &text;
         }
+        if (value.is_boolean() && e->kind == Kind::Flag) {
+            text = value.get<bool>() ? "true" : "false";
+            asText = &text;
+        }
         std::optional<double> asNumber;
         if (value.is_number()) asNumber = value.get<double>();
         if (std::string problem = Store(s, *e, asText, asNumber); !problem.empty())
@@ -193,6 +227,8 @@ std::string Settings::RedactedDescription() const {
         separator = " ";
         if (e.number) {
             out << this->*e.number;
+        } else if (e.flag) {
+            out << (this->*e.flag ? "true" : "false");
         } else if (e.secret) {
             out << ((this->*e.text).empty() ? "<unset>" : "<set>");
         } else if (e.kind == Kind::Address) {
