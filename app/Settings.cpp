@@ -113,7 +113,9 @@ std::string StoreText(Settings& s, const Entry& e, const std::string& text) {
     bool numeric = e.kind == Kind::Fraction || e.kind == Kind::Seconds;
     std::string problem =
         numeric ? Store(s, e, nullptr, ParseNumber(text)) : Store(s, e, &text, std::nullopt);
-    if (!problem.empty() && !e.secret) problem += ", got \"" + text + "\"";
+    // A refused header value may hold line breaks: it is not echoed.
+    if (!problem.empty() && !e.secret && e.kind != Kind::HeaderText)
+        problem += ", got \"" + text + "\"";
     return problem;
 }
 
