@@ -236,7 +236,7 @@ PlayStores BuildStores(SceneObject& managers) {
     return stores;
 }
 
-// ---- Measurement --------------------------------------------------------------------------
+// ---- Measurement --------------------------------------------------------------------------------
 
 // The score post after every play and the social, install-attribution and conversion-data
 // start-ups. The keys are the build's settings, installed with the SDKs.

@@ -118,9 +118,6 @@ TEST_F(LocalAnalyticsTest, AFailedUploadKeepsTheEventsAndWaitsLongerEachTime) {
     ASSERT_TRUE(WaitFor([&] { return server.Requests() >= 3; }));
     EXPECT_EQ(service->Queued(), 1u) << "a 500 removes nothing";
     EXPECT_GE(service->FailedUploads(), 2u);
-    EXPECT_TRUE(log.Contains(LogLevel::Info,
-                             "Analytics upload failed: HTTP status 500; the events are kept, "
-                             "next try in 0.1 s"));
     {
         std::lock_guard lock(mutex);
         EXPECT_GE(times[1] - times[0], 90ms);
@@ -132,6 +129,10 @@ TEST_F(LocalAnalyticsTest, AFailedUploadKeepsTheEventsAndWaitsLongerEachTime) {
     std::vector<std::vector<int64_t>> batches = Batches();
     ASSERT_EQ(batches.back().size(), 2u);
     EXPECT_EQ(batches.back()[0], batches.front()[0]) << "the event that failed goes again";
+    service.reset(); // the worker logs; the capture is read once it has stopped
+    EXPECT_TRUE(log.Contains(LogLevel::Info,
+                             "Analytics upload failed: HTTP status 500; the events are kept, "
+                             "next try in 0.1 s"));
     for (const LogEntry& e : log.Entries()) EXPECT_THAT(e.message, Not(HasSubstr("127.0.0.1")));
 }
 
