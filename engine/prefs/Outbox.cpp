@@ -16,9 +16,10 @@ constexpr const char* CREATE_TABLE = "CREATE TABLE outbox ("
                                      "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                                      "payload TEXT NOT NULL)";
 constexpr const char* SQL_INSERT = "INSERT INTO outbox (payload) VALUES (?1)";
-// Everything older than the newest `?1` records.
-constexpr const char* SQL_TRIM =
-    "DELETE FROM outbox WHERE id <= (SELECT id FROM outbox ORDER BY id DESC LIMIT 1 OFFSET ?1)";
+// Everything more than `?1` ids below the newest. Records leave oldest first, so the ids held
+// are nearly contiguous and this keeps at most the newest `?1`; unlike an OFFSET it costs one
+// index lookup, not a walk over the whole outbox, on every append.
+constexpr const char* SQL_TRIM = "DELETE FROM outbox WHERE id <= (SELECT max(id) FROM outbox) - ?1";
 constexpr const char* SQL_OLDEST = "SELECT id, payload FROM outbox ORDER BY id LIMIT ?1";
 constexpr const char* SQL_REMOVE = "DELETE FROM outbox WHERE id = ?1";
 constexpr const char* SQL_COUNT = "SELECT count(*) FROM outbox";

@@ -35,8 +35,9 @@ public:
     Outbox(const Outbox&) = delete;
     Outbox& operator=(const Outbox&) = delete;
 
-    // Adds a record and drops the oldest beyond the capacity, in one transaction. False when
-    // the write failed (logged as an error; nothing changed).
+    // Adds a record and drops those more than the capacity older than it, in one transaction,
+    // so at most the newest `capacity` stay. False when the write failed (logged as an error;
+    // nothing changed).
     bool Append(std::string_view payload);
     // Up to `limit` records, oldest first.
     std::vector<OutboxRecord> Oldest(size_t limit) const;
