@@ -20,7 +20,11 @@
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/notifications/DesktopNotifications.h"
 #include "platform/notifications/NotificationPump.h"
+#include "platform/analytics/LocalAnalytics.h"
+#include "platform/attribution/LocalInstallAttribution.h"
+#include "platform/conversion/LocalConversionData.h"
 #include "platform/remoteconfig/LocalRemoteConfig.h"
+#include "platform/social/LocalSocialSdk.h"
 
 #include <cerrno>
 #include <chrono>
@@ -129,6 +133,10 @@ int RunApp(const Options& options) {
     PrefsOpenResult opened = SqlitePrefsStore::Open(paths.dataDir / SqlitePrefsStore::FILE_NAME);
     if (!opened) return outputs.Fail(opened.error);
     Prefs::Scope prefs(*opened.store);
+    // Analytics events waiting to be sent; a damaged outbox stops start-up like a damaged store.
+    OutboxOpenResult outbox =
+        Outbox::Open(paths.dataDir / LocalAnalytics::FILE_NAME, LocalAnalytics::OUTBOX_CAPACITY);
+    if (!outbox) return Fail(outbox.error);
 
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -142,8 +150,9 @@ int RunApp(const Options& options) {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
-    LocalRemoteConfig remoteConfig(
-        {.url = settings.remoteConfigUrl, .ranges = RemoteConfigDataStore::AcceptedRanges()});
+    LocalRemoteConfig remoteConfig({.url = settings.remoteConfigUrl,
+                                    .ranges = RemoteConfigDataStore::AcceptedRanges(),
+                                    .keptIn = opened.store.get()});
     RemoteConfigs::Scope remoteConfigScope(remoteConfig);
     // Outlives the engine: its worker may still be delivering while the scene goes down.
     // Headless runs step its clock with the frames and close ads by themselves; in a window it
@@ -155,6 +164,17 @@ int RunApp(const Options& options) {
                               .autoClose = headless,
                               .steppedClock = headless});
     AdNetworks::Scope adsScope(adNetwork, settings.adsSdkKey);
+    // The measurement services; like the ads network they outlive the engine and its scenes.
+    LocalAnalytics analytics(std::move(outbox.outbox), {.url = settings.analyticsUrl});
+    AnalyticsServices::Scope analyticsScope(analytics);
+    LocalSocialSdk social;
+    SocialSdks::Scope socialScope(social);
+    LocalInstallAttribution attribution({.url = settings.attributionUrl});
+    InstallAttributions::Scope attributionScope(attribution, settings.attributionApiKey);
+    LocalConversionData conversion({.url = settings.conversionUrl});
+    ConversionDatas::Scope conversionScope(
+        conversion,
+        {settings.conversionDevKey, settings.conversionAppId, settings.conversionDebug});
 
     Screen::SetSize(options.screenWidth, options.screenHeight);
     // Scripts and screenshots need the same frames every run, so they keep the simulated clock.

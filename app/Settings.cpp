@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 #include "engine/core/EchoInput.h"
+#include "platform/attribution/InstallAttribution.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +16,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-enum class Kind { Text, Address, Fraction, Seconds, Flag };
+enum class Kind { Text, Address, Fraction, Seconds, ApiKey, HeaderText, Flag };
 
 struct Entry {
     std::string_view key;
@@ -33,10 +34,14 @@ const std::vector<Entry>& Entries() {
         {"ads_fill_rate", Kind::Fraction, false, nullptr, &Settings::adsFillRate},
         {"ads_latency_min", Kind::Seconds, false, nullptr, &Settings::adsLatencyMin},
         {"ads_latency_max", Kind::Seconds, false, nullptr, &Settings::adsLatencyMax},
-        {"attribution_api_key", Kind::Text, true, &Settings::attributionApiKey},
-        {"conversion_dev_key", Kind::Text, true, &Settings::conversionDevKey},
-        {"conversion_app_id", Kind::Text, false, &Settings::conversionAppId},
+        {"attribution_api_key", Kind::ApiKey, true, &Settings::attributionApiKey},
+        {"conversion_dev_key", Kind::HeaderText, true, &Settings::conversionDevKey},
+        {"conversion_app_id", Kind::HeaderText, false, &Settings::conversionAppId},
         {"notifications_debug", Kind::Flag, false, nullptr, nullptr, &Settings::notificationsDebug},
+        {"analytics_url", Kind::Address, false, &Settings::analyticsUrl},
+        {"attribution_url", Kind::Address, false, &Settings::attributionUrl},
+        {"conversion_url", Kind::Address, false, &Settings::conversionUrl},
+        {"conversion_debug", Kind::Flag, false, nullptr, nullptr, &Settings::conversionDebug},
     };
     return entries;
 }
@@ -64,12 +69,13 @@ std::string Number(double value) {
 }
 
 // Checks and stores one value; returns the problem, or empty. A flag comes as a JSON boolean
-// or as the text true or false.
+// or as the text true, false, 1 or 0.
 std::string Store(Settings& s, const Entry& e, const std::string* text, std::optional<double> n,
                   std::optional<bool> flag = std::nullopt) {
     switch (e.kind) {
     case Kind::Flag:
-        if (text && (*text == "true" || *text == "false")) flag = *text == "true";
+        if (text && (*text == "true" || *text == "1")) flag = true;
+        if (text && (*text == "false" || *text == "0")) flag = false;
         if (!flag) return "must be true or false";
         s.*e.flag = *flag;
         return {};
@@ -78,6 +84,19 @@ std::string Store(Settings& s, const Entry& e, const std::string* text, std::opt
         if (!text) return "must be a string";
         if (e.kind == Kind::Address && !text->empty() && !IsWebAddress(*text))
             return "must be an http:// or https:// address";
+        s.*e.text = *text;
+        return {};
+    case Kind::ApiKey:
+        if (!text) return "must be a string";
+        if (!text->empty() && !InstallAttributions::IsApiKey(*text))
+            return "must be 32 capital letters and digits";
+        s.*e.text = *text;
+        return {};
+    case Kind::HeaderText:
+        // These go into request headers: no spaces, line breaks or other control characters.
+        if (!text) return "must be a string";
+        if (!std::all_of(text->begin(), text->end(), [](char c) { return c > 0x20 && c < 0x7f; }))
+            return "must be printable ASCII without spaces";
         s.*e.text = *text;
         return {};
     case Kind::Fraction:
@@ -107,11 +126,18 @@ std::string StoreText(Settings& s, const Entry& e, const std::string& text) {
     bool numeric = e.kind == Kind::Fraction || e.kind == Kind::Seconds;
     std::string problem =
         numeric ? Store(s, e, nullptr, ParseNumber(text)) : Store(s, e, &text, std::nullopt);
-    if (!problem.empty() && !e.secret) problem += ", got \"" + EchoInput(text) + "\"";
+    // A refused header value may hold line breaks: it is not echoed.
+    if (!problem.empty() && !e.secret && e.kind != Kind::HeaderText)
+        problem += ", got \"" + EchoInput(text) + "\"";
     return problem;
 }
 
 std::string CheckTogether(const Settings& s) {
+    // An address without the key it needs would send reports nobody can take.
+    if (!s.attributionUrl.empty() && s.attributionApiKey.empty())
+        return "settings: attribution_url is set but attribution_api_key is not";
+    if (!s.conversionUrl.empty() && (s.conversionDevKey.empty() || s.conversionAppId.empty()))
+        return "settings: conversion_url is set but conversion_dev_key or conversion_app_id is not";
     if (s.adsLatencyMin > s.adsLatencyMax) {
         std::ostringstream out;
         out << "settings: ads_latency_min (" << s.adsLatencyMin << ") is above ads_latency_max ("

@@ -21,6 +21,11 @@ struct Settings {
     std::string attributionApiKey; // attribution_api_key, secret
     std::string conversionDevKey;  // conversion_dev_key, secret
     std::string conversionAppId;   // conversion_app_id
+    // Where the measurement services send; empty: they only keep or count locally.
+    std::string analyticsUrl;     // analytics_url: http(s) address of the event collector
+    std::string attributionUrl;   // attribution_url: http(s) address for app-open reports
+    std::string conversionUrl;    // conversion_url: http(s) address of the conversion data
+    bool conversionDebug = false; // conversion_debug: the conversion-data SDK's debug lines
 
     // notifications_debug: reminders count seconds instead of hours
     bool notificationsDebug = false;

@@ -10,6 +10,7 @@
 #include "game/feedback/DistanceMeasure.h"
 #include "game/feedback/TargetFollowCamera.h"
 #include "game/gameflow/Stage.h"
+#include "game/services/AnalyticsEventSender.h"
 #include "game/throw/DragManager.h"
 #include "game/throw/ThrowedObject.h"
 #include "game/throw/Thrower.h"
@@ -144,7 +145,10 @@ void GamePlayer::OnEndMeasuring(float distance) {
     const bool cleared = distance >= goal; // reaching the goal exactly counts
     _resultView->Show(distance, cleared);
     _playTimes->Add();
-    // the score post joins here
+    // After the count, so the event's play count includes this play.
+    AnalyticsEventSender* analytics = AnalyticsEventSender::Instance();
+    SF_ASSERT(analytics != nullptr, "the game scene holds an AnalyticsEventSender");
+    if (analytics) analytics->PostScore(distance);
     auto handlers = OnPlayEnded; // a handler may start the next play
     for (auto& handler : handlers) handler(distance, cleared);
 }

@@ -37,7 +37,11 @@
 #include "game/scenes/GameScreens.h"
 #include "game/scenes/UIBuild.h"
 #include "game/services/NotificationManager.h"
+#include "game/services/AnalyticsEventSender.h"
+#include "game/services/AttributionManager.h"
+#include "game/services/ConversionDataScript.h"
 #include "game/services/RemoteConfigDataStore.h"
+#include "game/services/SocialSdkManager.h"
 #include "game/throw/Chainsaw.h"
 #include "game/throw/DragManager.h"
 #include "game/throw/ThrowedObectPart.h"
@@ -50,6 +54,8 @@
 #include "game/world/OneshotAnimatedObject.h"
 #include "game/world/Spectator.h"
 #include "platform/notifications/NotificationService.h"
+#include "platform/attribution/InstallAttribution.h"
+#include "platform/conversion/ConversionData.h"
 
 #include <string>
 #include <vector>
@@ -230,6 +236,33 @@ PlayStores BuildStores(SceneObject& managers) {
         stores.coinReward = reward;
     });
     return stores;
+}
+
+// ---- Measurement --------------------------------------------------------------------------------
+
+// The score post after every play and the social, install-attribution and conversion-data
+// start-ups. The keys are the build's settings, installed with the SDKs.
+void BuildMeasurement(SceneObject& managers, const PlayStores& stores) {
+    Child(managers, "AnalyticsEventSender", {}, [&](SceneObject& o) {
+        AnalyticsEventSender& sender = o.AddComponent<AnalyticsEventSender>();
+        sender._spinLevel = stores.spinLevel;
+        sender._boostLevel = stores.fuelLevel;
+        sender._coinLevel = stores.coinLevel;
+        sender._playTimes = stores.playTimes;
+    });
+    Child(managers, "SocialSdkManager", {},
+          [](SceneObject& o) { o.AddComponent<SocialSdkManager>(); });
+    Child(managers, "AttributionManager", {}, [](SceneObject& o) {
+        o.AddComponent<AttributionManager>().API_KEY = InstallAttributions::ApiKey();
+    });
+    Child(managers, "ConversionDataScript", {}, [](SceneObject& o) {
+        ConversionDataScript& conversion = o.AddComponent<ConversionDataScript>();
+        const ConversionKeys& keys = ConversionDatas::Keys();
+        conversion.devKey = keys.devKey;
+        conversion.appID = keys.appId;
+        conversion.isDebug = keys.debug;
+        conversion.getConversionData = true;
+    });
 }
 
 // ---- The upgrade buttons ----------------------------------------------------------------------
@@ -568,6 +601,7 @@ void BuildGameScene(Scene& scene) {
         applyer._totalCoinText = screens.totalCoinText;
     });
     Ref<LevelUpGroupManager> levelUpGroup = BuildUpgrades(managers, screens, stores);
+    BuildMeasurement(managers, stores);
 
     // The weapon, the stage and the slow motion.
     Template chainsaw =

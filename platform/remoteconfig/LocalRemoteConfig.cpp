@@ -1,6 +1,7 @@
 #include "platform/remoteconfig/LocalRemoteConfig.h"
 
 #include "engine/core/Log.h"
+#include "engine/prefs/PrefsStore.h"
 
 #include <curl/curl.h>
 
@@ -138,7 +139,9 @@ Transfer Download(const LocalRemoteConfigSetup& setup, const std::atomic<bool>& 
 
 } // namespace
 
-LocalRemoteConfig::LocalRemoteConfig(LocalRemoteConfigSetup setup) : _setup(std::move(setup)) {}
+LocalRemoteConfig::LocalRemoteConfig(LocalRemoteConfigSetup setup) : _setup(std::move(setup)) {
+    RestoreKept();
+}
 
 LocalRemoteConfig::~LocalRemoteConfig() {
     std::deque<FetchTask> waiting;
@@ -215,10 +218,15 @@ RemoteConfigClock::time_point LocalRemoteConfig::GetThrottledEndTime() const {
 }
 
 bool LocalRemoteConfig::ActivateFetched() {
-    std::lock_guard lock(_mutex);
-    if (!_fetched) return false;
-    _active = std::move(*_fetched);
-    _fetched.reset();
+    Values active;
+    {
+        std::lock_guard lock(_mutex);
+        if (!_fetched) return false;
+        _active = std::move(*_fetched);
+        _fetched.reset();
+        active = _active;
+    }
+    Keep(active);
     return true;
 }
 
@@ -288,4 +296,35 @@ void LocalRemoteConfig::RecordFailure(FetchFailureReason reason, const std::stri
     _reason = reason;
     // The address is left out: it may carry an access token.
     Log::Info("Remote config fetch failed: " + why);
+}
+
+// The kept values, written as they were activated: the store's own text, never parsed by
+// anyone else, so anything in it that is not a finite number is damage and is left out.
+void LocalRemoteConfig::RestoreKept() {
+    if (!_setup.keptIn || !_setup.keptIn->HasKey(KEPT_VALUES_KEY)) return;
+    const std::string text = _setup.keptIn->GetString(KEPT_VALUES_KEY);
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!doc.is_object()) {
+        Log::Warning("Remote config: the kept values are not a JSON object; ignored");
+        return;
+    }
+    Values kept;
+    for (auto& [key, value] : doc.items()) {
+        double number = value.is_number() ? value.get<double>() : NAN;
+        if (!std::isfinite(number)) {
+            Log::Warning("Remote config: the kept value of \"" + key +
+                         "\" is not a finite number; ignored");
+            continue;
+        }
+        kept[key] = number;
+    }
+    std::lock_guard lock(_mutex);
+    _active = std::move(kept);
+}
+
+void LocalRemoteConfig::Keep(const Values& active) {
+    if (!_setup.keptIn) return;
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [key, value] : active) doc[key] = value;
+    _setup.keptIn->SetString(KEPT_VALUES_KEY, doc.dump());
 }

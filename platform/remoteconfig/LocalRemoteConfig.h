@@ -1,6 +1,8 @@
 // The program's remote configuration: fetches a JSON object of numbers, such as
 // {"InterstitialWaitingTime": 45}, over HTTP(S) on a worker thread of its own. A failed fetch
 // of any kind keeps the values in force; a 429 answer throttles fetches for its Retry-After.
+// Given a preference store, it keeps the values it activated there, and a later run starts
+// with them in force.
 #pragma once
 
 #include "platform/remoteconfig/RemoteConfigDocument.h"
@@ -15,7 +17,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+
+class PrefsStore;
 
 struct LocalRemoteConfigSetup {
     // The document's http or https address; empty: every fetch fails and the defaults stay.
@@ -30,10 +35,18 @@ struct LocalRemoteConfigSetup {
     std::chrono::seconds longestThrottle{24 * 60 * 60};
     // A fetched value outside its key's range fails the fetch, and the values in force stay.
     RemoteValueRanges ranges{};
+    // Keeps the activated values across runs (not owned; it must outlive the service). The
+    // store serves one thread, so ActivateFetched then runs on that thread only.
+    PrefsStore* keptIn = nullptr;
 };
 
 class LocalRemoteConfig final : public RemoteConfigService {
 public:
+    // The preference key of the kept values: a JSON object of numbers.
+    static constexpr std::string_view KEPT_VALUES_KEY = "REMOTE_CONFIG_ACTIVATED";
+
+    // Values kept by an earlier run are in force from here on; a kept value that is not a
+    // finite number is left out with a warning.
     explicit LocalRemoteConfig(LocalRemoteConfigSetup setup);
     // Stops a transfer in flight and ends the tasks still waiting as cancelled.
     ~LocalRemoteConfig() override;
@@ -53,6 +66,8 @@ private:
     void RunFetch(FetchTask task);
     // Records a failure; the caller ends the task after releasing the lock.
     void RecordFailure(FetchFailureReason reason, const std::string& why);
+    void RestoreKept();
+    void Keep(const std::map<std::string, double>& active);
 
     const LocalRemoteConfigSetup _setup;
 

@@ -179,7 +179,7 @@ TEST_F(SettingsTest, TheNotificationsDebugFlagIsTrueOrFalseInEveryLayer) {
 
 TEST_F(SettingsTest, SecretsNeverReachTheDescriptionOrAnError) {
     std::string file = SettingsFile(R"({"ads_sdk_key": "ADS-SECRET-1",
-        "attribution_api_key": "ATTR-SECRET-2", "conversion_dev_key": "DEV-SECRET-3",
+        "attribution_api_key": "ATTRSECRET2ABCDEFGHIJKLMNOPQRSTU", "conversion_dev_key": "DEV-SECRET-3",
         "conversion_app_id": "app.id",
         "remote_config_url": "https://user:PASS-SECRET-4@config.example/values.json?token=TOK-5"})");
     SettingsResult r = LoadSettings(file, EnvOf({}));
@@ -187,7 +187,7 @@ TEST_F(SettingsTest, SecretsNeverReachTheDescriptionOrAnError) {
     EXPECT_EQ(r.settings->adsSdkKey, "ADS-SECRET-1"); // kept for the service that needs it
     std::string d = r.settings->RedactedDescription();
     for (const char* secret :
-         {"ADS-SECRET-1", "ATTR-SECRET-2", "DEV-SECRET-3", "PASS-SECRET-4", "TOK-5", "user"})
+         {"ADS-SECRET-1", "ATTRSECRET2", "DEV-SECRET-3", "PASS-SECRET-4", "TOK-5", "user"})
         EXPECT_THAT(d, Not(HasSubstr(secret)));
     EXPECT_THAT(d, HasSubstr("ads_sdk_key=<set>"));
     EXPECT_THAT(d, HasSubstr("remote_config_url=https://config.example/values.json"));
@@ -253,4 +253,67 @@ TEST_F(SettingsTest, TheCommandLinesFaultsAreTheCommandLinesWhateverTheFileHolds
     SettingsResult env =
         LoadSettings(dir.File("none.json"), EnvOf({{"SAWFLING_ADS_FILL_RATE", "2"}}));
     EXPECT_FALSE(env.commandLine) << "the environment is not the command line";
+}
+
+TEST_F(SettingsTest, MeasurementAddressesKeysAndTheDebugFlag) {
+    const std::string key = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+    std::string file = SettingsFile(R"({"analytics_url": "https://collect.example/events",
+        "attribution_url": "http://127.0.0.1:9/open", "attribution_api_key": ")" +
+                                    key + R"(", "conversion_debug": true})");
+    SettingsResult r = LoadSettings(file,
+                                    EnvOf({{"SAWFLING_CONVERSION_URL", "https://conv.example"},
+                                           {"SAWFLING_CONVERSION_DEV_KEY", "dev-key.1"},
+                                           {"SAWFLING_CONVERSION_APP_ID", "app.id"}}),
+                                    {{"conversion_debug", "false"}});
+    ASSERT_TRUE(r.settings) << r.error;
+    EXPECT_EQ(r.settings->analyticsUrl, "https://collect.example/events");
+    EXPECT_EQ(r.settings->attributionUrl, "http://127.0.0.1:9/open");
+    EXPECT_EQ(r.settings->attributionApiKey, key);
+    EXPECT_EQ(r.settings->conversionUrl, "https://conv.example");
+    EXPECT_FALSE(r.settings->conversionDebug) << "the command line wins";
+    EXPECT_THAT(r.settings->RedactedDescription(), HasSubstr("conversion_debug=false"));
+    EXPECT_THAT(r.settings->RedactedDescription(), Not(HasSubstr(key)));
+    EXPECT_TRUE(LoadSettings(file, EnvOf({})).settings->conversionDebug);
+}
+
+TEST_F(SettingsTest, BadMeasurementSettingsAreRefusedNamingTheSettingNotTheValue) {
+    struct Case {
+        Vars flags;
+        std::string named;
+        std::string hidden; // must not appear in the error
+    };
+    const Case cases[] = {
+        {{{"attribution_api_key", "abcdefghijklmnopqrstuvwxyz012345"}},
+         "attribution_api_key",
+         "abcdefghijklmnop"},
+        {{{"attribution_api_key", "SHORTKEY123"}}, "attribution_api_key", "SHORTKEY123"},
+        {{{"conversion_dev_key", "DEV KEY\r\nX-Injected: 1"}}, "conversion_dev_key", "DEV KEY"},
+        {{{"conversion_app_id", "app\nid"}}, "conversion_app_id", ""},
+        {{{"analytics_url", "file:///etc/passwd"}}, "analytics_url", ""},
+        {{{"attribution_url", "ftp://host/"}}, "attribution_url", ""},
+        {{{"conversion_debug", "yes"}}, "conversion_debug", ""},
+        {{{"attribution_url", "https://open.example"}}, "attribution_api_key", ""},
+        {{{"conversion_url", "https://conv.example"}, {"conversion_dev_key", "DEV"}},
+         "conversion_app_id",
+         "DEV"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        SettingsResult r = LoadSettings(dir.File("none.json"), EnvOf({}), c.flags);
+        EXPECT_FALSE(r.settings);
+        EXPECT_THAT(r.error, HasSubstr(c.named));
+        EXPECT_THAT(r.error, Not(HasSubstr("\n")));
+        if (!c.hidden.empty()) {
+            EXPECT_THAT(r.error, Not(HasSubstr(c.hidden)));
+        }
+    }
+    // The same key from the file and the environment.
+    std::string file = SettingsFile(R"({"attribution_api_key": "lowercase-key"})");
+    SettingsResult fromFile = LoadSettings(file, EnvOf({}));
+    EXPECT_THAT(fromFile.error, HasSubstr("attribution_api_key"));
+    EXPECT_THAT(fromFile.error, Not(HasSubstr("lowercase-key")));
+    SettingsResult fromEnv =
+        LoadSettings(dir.File("none.json"), EnvOf({{"SAWFLING_ATTRIBUTION_API_KEY", "nope"}}));
+    EXPECT_THAT(fromEnv.error, HasSubstr("SAWFLING_ATTRIBUTION_API_KEY"));
+    EXPECT_THAT(fromEnv.error, Not(HasSubstr("nope")));
 }

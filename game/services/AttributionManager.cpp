@@ -1,0 +1,13 @@
+#include "game/services/AttributionManager.h"
+
+#include "platform/attribution/InstallAttribution.h"
+
+void AttributionManager::Start() { Connect(); }
+
+void AttributionManager::OnApplicationPause(bool pauseStatus) {
+    if (!pauseStatus) Connect();
+}
+
+void AttributionManager::Connect() {
+    InstallAttributions::Current().GetInstance(API_KEY).Connect();
+}

@@ -1,0 +1,115 @@
+#include "platform/net/Http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+namespace {
+struct Sink {
+    std::string* body;
+    size_t limit;
+    bool tooLarge = false;
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+    auto* sink = static_cast<Sink*>(user);
+    size_t n = size * count;
+    if (sink->body->size() + n > sink->limit) {
+        sink->tooLarge = true;
+        return 0; // ends the transfer with a write error
+    }
+    sink->body->append(data, n);
+    return n;
+}
+
+int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+} // namespace
+
+std::string HttpAnswer::Problem() const {
+    if (!error.empty()) return error;
+    return "HTTP status " + std::to_string(status);
+}
+
+namespace Http {
+bool IsWebAddress(std::string_view url) {
+    auto startsWith = [&](std::string_view prefix) {
+        return url.size() > prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), url.begin(), [](char p, char c) {
+                   return p == std::tolower(static_cast<unsigned char>(c));
+               });
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+HttpAnswer Send(const HttpRequest& request, const std::atomic<bool>& stop) {
+    static std::once_flag curlReady;
+    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+    HttpAnswer answer;
+    if (!IsWebAddress(request.url)) {
+        answer.error = "only http and https addresses are allowed";
+        return answer;
+    }
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        answer.error = "the HTTP client could not start";
+        return answer;
+    }
+    char errorText[CURL_ERROR_SIZE] = {};
+    Sink sink{&answer.body, request.maxAnswerBytes};
+    curl_slist* headers = nullptr;
+    for (const std::string& h : request.headers) headers = curl_slist_append(headers, h.c_str());
+
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+#if LIBCURL_VERSION_NUM >= 0x075500
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(request.timeout.count()));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.timeout.count()));
+    // Worker threads must not get the resolver's alarm signals.
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxAnswerBytes));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
+    if (request.method == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+    } else {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckStop);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&stop));
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+
+    CURLcode code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
+    if (code == CURLE_OK) {
+        answer.transferred = true;
+    } else if (code == CURLE_ABORTED_BY_CALLBACK && stop.load()) {
+        answer.stopped = true;
+        answer.error = "stopped";
+    } else if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        answer.error =
+            "the answer is larger than " + std::to_string(request.maxAnswerBytes) + " bytes";
+    } else {
+        // curl's texts name hosts at most, never the path or query of the address.
+        answer.error = errorText[0] ? errorText : curl_easy_strerror(code);
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return answer;
+}
+} // namespace Http

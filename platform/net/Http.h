@@ -1,0 +1,42 @@
+// One HTTP(S) exchange with libcurl, for the platform services' worker threads: http and https
+// only, certificates checked, no redirects (a key in a header must not follow one to another
+// host), a whole-exchange timeout, a cap on the answer and a flag that stops it midway.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct HttpRequest {
+    std::string method = "GET"; // GET or POST
+    std::string url;
+    // "Name: value" lines; values must hold no line breaks (the callers check their keys).
+    std::vector<std::string> headers;
+    std::string body; // POST only
+    std::chrono::milliseconds timeout{10'000};
+    size_t maxAnswerBytes = 64 * 1024;
+    std::string userAgent = "sawfling";
+};
+
+struct HttpAnswer {
+    bool transferred = false; // an answer came back, whatever its status
+    long status = 0;
+    std::string body;
+    bool stopped = false; // the stop flag ended it
+    // Why no usable answer came; never holds the address, which may carry a token.
+    std::string error;
+
+    bool Ok() const { return transferred && status >= 200 && status < 300; }
+    // "HTTP status 500", or the transfer's error.
+    std::string Problem() const;
+};
+
+namespace Http {
+// An http:// or https:// address (any case), with something after the scheme.
+bool IsWebAddress(std::string_view url);
+// Blocks until the exchange ends; `stop` turning true ends it within a moment.
+HttpAnswer Send(const HttpRequest& request, const std::atomic<bool>& stop);
+} // namespace Http

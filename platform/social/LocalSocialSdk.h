@@ -1,0 +1,23 @@
+// The program's social SDK: no account and no screens on this desktop. Initialising takes until
+// the next frame: the flag then turns on for the rest of the process and the on-initialised
+// callback runs, on the frame loop. Activations are counted and logged.
+#pragma once
+
+#include "platform/social/SocialSdk.h"
+
+class LocalSocialSdk final : public SocialSdk {
+public:
+    bool IsInitialized() const override { return _initialized; }
+    // Outside a running engine the SDK is initialised at once and the callback runs at once.
+    void Init(std::function<void()> onInitialized,
+              std::function<void(bool isGameShown)> onHideUnity) override;
+    void ActivateApp() override;
+
+    int Activations() const { return _activations; }
+
+private:
+    void FinishInit(const std::function<void()>& onInitialized);
+
+    bool _initialized = false;
+    int _activations = 0;
+};
