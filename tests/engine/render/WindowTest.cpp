@@ -1,6 +1,6 @@
 // The window on a virtual display: the game drawn and photographed, window events turned into
 // touches, pause notices and a quit request.
-#include "VirtualDisplay.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include "app/Session.h"
 #include "app/WindowRunner.h"
