@@ -1,7 +1,7 @@
-// A headless session of the game: the scripted finger and the UI's taps, the scenes from the
-// loading scene on, the play report, when asked the bot, and the local ads network's screen the
-// bot waits on. The executable and the play benchmark run their frames through it; the caller
-// installs the preference store and the services.
+// A session of the game, headless or under a window: the scripted finger and the UI's taps, the
+// scenes from the loading scene on, the play report, when asked the bot, and the local ads
+// network's screen the bot closes. The executable and the play benchmark run their frames
+// through it; the caller installs the preference store and the services.
 #pragma once
 
 #include "app/Bot.h"
