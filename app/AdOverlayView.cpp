@@ -1,5 +1,6 @@
 #include "app/AdOverlayView.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/render/backend/RenderSystem.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace AdOverlayView {
 namespace {
@@ -16,6 +18,56 @@ bool CanClose(const AdOverlay& ad) {
     return ad.kind == AdOverlayKind::Rewarded ||
            (ad.kind == AdOverlayKind::Interstitial && ad.closeButtonShown);
 }
+
+// Polled right after the touches of the frame are known, before the play reads them.
+class AdTouches : public EngineSystem {
+public:
+    explicit AdTouches(LocalAdNetwork& network) : _network(network) {}
+
+    void PollInput() override {
+        // Fingers lifted last frame are free again.
+        std::erase_if(_held, [](const Held& h) { return h.lifted; });
+        const AdScreen screen = _network.Snapshot();
+        const bool adUp = screen.overlay.kind != AdOverlayKind::None;
+        const Rect close = CloseButton(Screen::Width(), Screen::Height());
+        bool closed = false;
+        for (const Touch& t : Input::Touches()) {
+            Held* held = Find(t.fingerId);
+            if (t.phase == TouchPhase::Began && adUp && !held) {
+                _held.push_back({t.fingerId, false});
+                held = &_held.back();
+                if (!closed && CanClose(screen.overlay) &&
+                    close.Contains({t.position.x, t.position.y}))
+                    closed = _network.Close();
+            }
+            if (held && (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled))
+                held->lifted = true;
+        }
+        // On the stepped clock the hidden event would wait for the next frame's advance; the
+        // countdown's own events come out before the frame that follows them, and so does this.
+        if (closed && _network.SteppedClock()) _network.AdvanceTo(_network.Now());
+    }
+
+    bool Holds(int fingerId) const {
+        for (const Held& h : _held)
+            if (h.fingerId == fingerId) return true;
+        return false;
+    }
+
+private:
+    struct Held {
+        int fingerId = 0;
+        bool lifted = false; // still the ad's in the frame it lifts
+    };
+    Held* Find(int fingerId) {
+        for (Held& h : _held)
+            if (h.fingerId == fingerId) return &h;
+        return nullptr;
+    }
+
+    LocalAdNetwork& _network;
+    std::vector<Held> _held;
+};
 
 void Paint(OverlayPainter& p, const AdScreen& screen) {
     const float w = static_cast<float>(p.ScreenWidth());
@@ -55,20 +107,15 @@ Rect CloseButton(int screenWidth, int screenHeight) {
     return {screenWidth - size * 1.3f, screenHeight - size * 1.3f, size, size};
 }
 
-void Attach(RenderSystem& render, Input& input, LocalAdNetwork& network) {
+void Attach(RenderSystem& render, LocalAdNetwork& network) {
     render.AddOverlay([&network](OverlayPainter& p) { Paint(p, network.Snapshot()); });
-    input.SetPointerOverUIHook([&network](int, Vec3 p) {
-        return network.Snapshot().overlay.kind != AdOverlayKind::None ||
-               UI::IsPointerOverUI({p.x, p.y});
-    });
 }
 
-void HandleTaps(const Input& input, LocalAdNetwork& network) {
-    AdScreen screen = network.Snapshot();
-    if (!CanClose(screen.overlay)) return;
-    Rect close = CloseButton(Screen::Width(), Screen::Height());
-    for (const Touch& t : input.Touches())
-        if (t.phase == TouchPhase::Began && close.Contains({t.position.x, t.position.y}))
-            network.Close();
+void InstallTouches(Engine& engine, Input& input, LocalAdNetwork& network) {
+    AdTouches& touches = engine.AddSystem<AdTouches>(network);
+    input.SetPointerOverUIHook([&network, &touches](int fingerId, Vec3 p) {
+        return network.Snapshot().overlay.kind != AdOverlayKind::None || touches.Holds(fingerId) ||
+               UI::IsPointerOverUI({p.x, p.y});
+    });
 }
 } // namespace AdOverlayView

@@ -1,19 +1,23 @@
-// The local ads network's screen in the window: the full-screen house ad with its countdown and
-// close button, the black banner strip at the bottom, and the taps that close an ad. While an
-// ad covers the screen, touches count as over the UI, so they never reach the play field.
+// The local ads network's screen: the full-screen house ad with its countdown and close button,
+// the black banner strip at the bottom, drawn in the window, and the touches an ad takes, in
+// every run. A touch that begins while a full-screen ad is up belongs to the ad until it lifts,
+// so the play field never sees it; one begun on the close button closes the ad.
 #pragma once
 
+class Engine;
+class Input;
 class LocalAdNetwork;
 class RenderSystem;
-class Input;
 struct Rect;
 
 namespace AdOverlayView {
-// Draws the network's screen over the canvas every frame and blocks the play field under an ad.
-void Attach(RenderSystem& render, Input& input, LocalAdNetwork& network);
-// After a frame: a tap begun on the close button closes the ad (a rewarded one early, without
-// its reward).
-void HandleTaps(const Input& input, LocalAdNetwork& network);
+// Draws the network's screen over the canvas at every drawing.
+void Attach(RenderSystem& render, LocalAdNetwork& network);
+// Adds the ad's hold on touches as a system polled after the ones already added (the network's
+// clock and the input system come first), so a tap on the close button closes the ad in the
+// frame it lands in: an interstitial once its countdown is over, a rewarded one at any time
+// (before its reward, without it). Sets the input's pointer-over-UI hook.
+void InstallTouches(Engine& engine, Input& input, LocalAdNetwork& network);
 // The close button's place on a screen of this size, bottom-left origin.
 Rect CloseButton(int screenWidth, int screenHeight);
 } // namespace AdOverlayView

@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedTouchSource.h"
+#include "engine/input/TouchRecorder.h"
 #include "engine/input/TouchScript.h"
 #include "engine/prefs/SqlitePrefsStore.h"
 #include "game/services/RemoteConfigDataStore.h"
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -111,6 +113,12 @@ int RunApp(const Options& options) {
     if (!loaded.settings) return Fail(loaded.error, loaded.commandLine ? 2 : 1);
     const Settings& settings = *loaded.settings;
 
+    // The script is read already; a recording over it would lose it if the run ended early.
+    std::error_code sameError;
+    if (!options.script.empty() && !options.record.empty() &&
+        std::filesystem::equivalent(options.script, options.record, sameError))
+        return Fail("--record " + options.record + " would overwrite the --script file", 2);
+
     LogOutputs outputs;
     outputs.Add(std::make_shared<StreamLogSink>(stderr));
     if (!options.logFile.empty()) {
@@ -136,7 +144,7 @@ int RunApp(const Options& options) {
     // Analytics events waiting to be sent; a damaged outbox stops start-up like a damaged store.
     OutboxOpenResult outbox =
         Outbox::Open(paths.dataDir / LocalAnalytics::FILE_NAME, LocalAnalytics::OUTBOX_CAPACITY);
-    if (!outbox) return Fail(outbox.error);
+    if (!outbox) return outputs.Fail(outbox.error);
 
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -144,6 +152,15 @@ int RunApp(const Options& options) {
     if (!options.headless && !windowed)
         std::fprintf(stderr, "sawfling: no display found; running headless\n");
     const bool headless = !windowed;
+
+    // Opened before anything runs, so a path that cannot be written stops the run at once.
+    std::ofstream recordFile;
+    if (!options.record.empty()) {
+        recordFile.open(options.record, std::ios::binary | std::ios::trunc);
+        if (!recordFile)
+            return outputs.Fail("cannot open the record file " + options.record + ": " +
+                                std::strerror(errno));
+    }
     Log::Info(std::string("sawfling ") + SAWFLING_VERSION + (headless ? " headless" : " windowed") +
               ", save data in " + paths.dataDir.string());
 
@@ -154,15 +171,15 @@ int RunApp(const Options& options) {
                                     .ranges = RemoteConfigDataStore::AcceptedRanges(),
                                     .keptIn = opened.store.get()});
     RemoteConfigs::Scope remoteConfigScope(remoteConfig);
-    // Outlives the engine: its worker may still be delivering while the scene goes down.
-    // Headless runs step its clock with the frames and close ads by themselves; in a window it
-    // runs on real time and the player closes them.
+    // Outlives the engine: its worker may still be delivering while the scene goes down. Its
+    // clock is stepped with the game frames in every run (a window runs them at 60 per second
+    // of real time), and only a tap on the close button closes an ad, so the same touches meet
+    // the same ads in the window and headless.
     LocalAdNetwork adNetwork({.fillRate = static_cast<float>(settings.adsFillRate),
                               .minLatencySeconds = static_cast<float>(settings.adsLatencyMin),
                               .maxLatencySeconds = static_cast<float>(settings.adsLatencyMax),
                               .seed = options.seed,
-                              .autoClose = headless,
-                              .steppedClock = headless});
+                              .steppedClock = true});
     AdNetworks::Scope adsScope(adNetwork, settings.adsSdkKey);
     // The measurement services; like the ads network they outlive the engine and its scenes.
     LocalAnalytics analytics(std::move(outbox.outbox), {.url = settings.analyticsUrl});
@@ -177,14 +194,15 @@ int RunApp(const Options& options) {
         {settings.conversionDevKey, settings.conversionAppId, settings.conversionDebug});
 
     Screen::SetSize(options.screenWidth, options.screenHeight);
-    // Scripts and screenshots need the same frames every run, so they keep the simulated clock.
-    const bool realClock =
+    // A player's window tells reminder time by the wall clock; every other run by the engine's
+    // simulated clock, so it is the same every run.
+    const bool wallClock =
         windowed && options.script.empty() && options.screenshot.empty() && !options.autoplay;
 
     // Reminders: the service keeps the schedule and shows them on the desktop when due. On the
     // simulated clock their time is the engine's, counted from the wall clock at start-up.
     DesktopNotificationsSettings notificationSettings{.iconDir = SAWFLING_ICON_DIR};
-    if (!realClock)
+    if (!wallClock)
         notificationSettings.clock = [start = NotificationClock::now()] {
             return start + std::chrono::duration_cast<NotificationClock::duration>(
                                std::chrono::duration<double>(Time::RealSinceStart()));
@@ -192,11 +210,24 @@ int RunApp(const Options& options) {
     DesktopNotifications notifications(std::move(notificationSettings));
     Notifications::Scope notificationsScope(notifications, settings.notificationsDebug);
 
-    Engine engine(EngineConfig{.frameDelta = 1.0 / 60.0, .realClock = realClock});
-    if (headless) engine.AddSystem<AdNetworkClock>(adNetwork);
+    Engine engine(EngineConfig{.frameDelta = 1.0 / 60.0});
+    engine.AddSystem<AdNetworkClock>(adNetwork);
     engine.AddSystem<NotificationPump>(notifications);
     PlaySession session(engine, std::cout);
     session.WatchAds(adNetwork);
+    AdOverlayView::InstallTouches(engine, *Input::Current(), adNetwork);
+    // After the input system and the ad's hold on touches: what reaches the game.
+    TouchRecorder* recorder = nullptr;
+    if (recordFile.is_open())
+        recorder = &engine.AddSystem<TouchRecorder>(
+            recordFile,
+            std::vector<std::string>{
+                std::string("sawfling ") + SAWFLING_VERSION +
+                    " --record: frame 0 is the game scene's first frame; x and y are pixels "
+                    "of the screen from its bottom-left corner",
+                "replay: sawfling --headless --script FILE, with the same --seed (" +
+                    std::to_string(options.seed) +
+                    "), --screen and settings and the save data as it was at the start"});
     const bool reporting = options.autoplay || !options.script.empty();
     if (options.autoplay) session.UseBot(options.seed);
     // A script's frames count from the game scene's first frame, after the loading screen.
@@ -227,6 +258,8 @@ int RunApp(const Options& options) {
             session.Finger().SetScript(std::move(script.events));
             scriptStarted = true;
         }
+        if (recorder && !recorder->Started() && session.InGame())
+            recorder->StartAt(Time::FrameCount() + 1);
         if (!options.script.empty() && scriptStarted && !options.frames) {
             // Without a frame count, a script runs to its end and the play it started.
             if (scriptDoneAt < 0 && session.Finger().ScriptDone()) scriptDoneAt = frame;
@@ -235,7 +268,6 @@ int RunApp(const Options& options) {
                 return false;
         }
         session.RunFrame();
-        if (windowed) AdOverlayView::HandleTaps(*Input::Current(), adNetwork);
         ++frame;
         if (session.PlaysDone() != played) {
             played = session.PlaysDone();
@@ -251,11 +283,15 @@ int RunApp(const Options& options) {
         return true;
     };
     if (windowed) {
+        // A screenshot must show its frame exactly, so those runs draw every game frame once,
+        // unpaced; otherwise game frames keep to real time and drawing to the display.
+        const bool photographing = !options.screenshot.empty();
         WindowOptions window{.runFrame = step,
                              .touchesFromWindow = options.script.empty() && !options.autoplay,
-                             .frameRateCap = options.screenshot.empty() ? 60 : 0,
+                             .pacing = photographing ? WindowPacing::Lockstep : WindowPacing::RealTime,
+                             .frameRateCap = photographing ? 0 : 60,
                              .onOpen = [&](RenderSystem& render) {
-                                 AdOverlayView::Attach(render, *Input::Current(), adNetwork);
+                                 AdOverlayView::Attach(render, adNetwork);
                                  // A click on a reminder brings the game back to the front.
                                  notifications.SetOnOpened(
                                      [&render] { render.GetWindow().Raise(); });
@@ -269,6 +305,8 @@ int RunApp(const Options& options) {
         }
     }
     saveFailed();
+    if (recorder && !recorder->Ok() && code == 0)
+        code = Fail("cannot write the record file " + options.record);
     if (gStopSignal != 0 && code == 0) {
         // Every write returned before the signal came in, so nothing is lost by stopping here.
         Log::Info(std::string("stopped by ") + (gStopSignal == SIGINT ? "SIGINT" : "SIGTERM") +

@@ -163,9 +163,19 @@ void Bot::BeforeFrame(const PlayReport& report, const BotView& view) {
         _play = play;
         _phase = State::Planning;
     }
-    // A full-screen ad takes every touch, as on a phone: wait until it is gone, then a moment.
+    if (_closingAd) {
+        _finger->Release();
+        _down = false;
+        _closingAd = false;
+    }
+    // A full-screen ad takes every touch, as on a phone: close it the moment it lets itself be
+    // closed, then wait a moment.
     if (view.adOnScreen) {
         _adWasUp = true;
+        if (view.adCloseButton && !_down) {
+            _finger->Press(view.adCloseButton->x, view.adCloseButton->y);
+            _down = _closingAd = true;
+        }
         return;
     }
     if (_adWasUp) {

@@ -1,8 +1,8 @@
 // The headless player: it plays whole plays through the same touch path as a script (taps on
 // the upgrade buttons it can afford and now and then on a rewarded offer, press, drag frames,
 // release, boost presses in flight, a tap on the result's next button), with every choice drawn
-// from its seed, so a seed always plays the same game. It leaves the screen alone while a
-// full-screen ad covers it.
+// from its seed, so a seed always plays the same game. While a full-screen ad covers the screen
+// it touches nothing but the ad's close button, as soon as a tap there closes the ad.
 #pragma once
 
 #include "app/PlayReport.h"
@@ -32,6 +32,9 @@ struct BotView {
     std::optional<Vec3> nextButton; // the result's next button, while it shows
     std::vector<Upgrade> upgrades;  // the upgrade buttons, while their panel shows
     bool adOnScreen = false;        // a full-screen ad covers the game
+    // The ad's close button, when a tap in the coming frame closes the ad (an interstitial's
+    // countdown over, a rewarded ad's reward granted).
+    std::optional<Vec3> adCloseButton;
 };
 
 class Bot {
@@ -71,6 +74,7 @@ private:
     int _countdown = 0;
     int _pause = 0; // frames left alone after a full-screen ad
     bool _adWasUp = false;
+    bool _closingAd = false;     // the finger is down on the ad's close button
     bool _wantsRewarded = false; // this visit may take one rewarded level-up
     bool _down = false;
     float _angle = 0; // the finger circles while it drags, so every frame moves it

@@ -71,6 +71,9 @@ ParseResult ParseOptions(int argc, char** argv) {
                        "Play the touches of FILE: `<frame> <down|move|up> <x> <y>` lines, frame 0 "
                        "being the game scene's first")
             ->check(CLI::ExistingFile);
+    cli.add_option("--record", o.record,
+                   "Write the touches that reach the game to FILE as a --script (bottom-left "
+                   "origin, screen pixels)");
     cli.add_option("--screen", screen, "Headless screen size in pixels (default 540x960)");
     cli.add_option("--screenshot", o.screenshot, "Windowed: write frame N as a PNG to FILE")
         ->check(NotEmpty());

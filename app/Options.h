@@ -18,6 +18,7 @@ struct Options {
     std::optional<int> autoplay; // whole plays for the bot
     uint64_t seed = 1;           // the bot's choices; the same seed plays the same game
     std::string script;          // a touch script to play instead of the bot
+    std::string record;          // write the game's touches here as a touch script
     int screenWidth = 540;       // headless screen, pixels
     int screenHeight = 960;
     std::string screenshot;      // windowed: write this frame as a PNG

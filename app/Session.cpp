@@ -1,5 +1,8 @@
 #include "app/Session.h"
 
+#include "app/AdOverlayView.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedTouchSource.h"
 #include "engine/prefs/PrefsStore.h"
@@ -59,12 +62,20 @@ std::vector<BotView::Upgrade> PlaySession::UpgradeButtons() const {
     return out;
 }
 
+std::optional<Vec3> PlaySession::AdCloseTapPoint() const {
+    // The network's clock catches up with this reading at the coming frame's input step.
+    if (!_ads || !_ads->CountdownOverBy(Time::RealSinceStart())) return std::nullopt;
+    const Vec2 c = AdOverlayView::CloseButton(Screen::Width(), Screen::Height()).Center();
+    return Vec3{c.x, c.y, 0};
+}
+
 void PlaySession::RunFrame() {
     const AdOverlay before = _ads ? _ads->Snapshot().overlay : AdOverlay{};
     if (_bot && _sequencer)
         _bot->BeforeFrame(_report, BotView{.nextButton = NextButtonTapPoint(),
                                            .upgrades = UpgradeButtons(),
-                                           .adOnScreen = before.kind != AdOverlayKind::None});
+                                           .adOnScreen = before.kind != AdOverlayKind::None,
+                                           .adCloseButton = AdCloseTapPoint()});
     _engine->RunFrame();
     // What this frame did is not on disk: no play line may claim it.
     if (Prefs::HasCurrent() && Prefs::Current().Failed()) return;

@@ -1,7 +1,7 @@
-// A headless session of the game: the scripted finger and the UI's taps, the scenes from the
-// loading scene on, the play report, when asked the bot, and the local ads network's screen the
-// bot waits on. The executable and the play benchmark run their frames through it; the caller
-// installs the preference store and the services.
+// A session of the game, headless or under a window: the scripted finger and the UI's taps, the
+// scenes from the loading scene on, the play report, when asked the bot, and the local ads
+// network's screen the bot closes. The executable and the play benchmark run their frames
+// through it; the caller installs the preference store and the services.
 #pragma once
 
 #include "app/Bot.h"
@@ -27,8 +27,9 @@ public:
     PlayReport& Report() { return _report; }
     const PlayReport& Report() const { return _report; }
     void UseBot(uint64_t seed, BotStyle style = BotStyle::Varied);
-    // The network's full-screen ads hold the bot back, and each interstitial that goes up at a
-    // next is noted in the report. Not owned; it outlives the session.
+    // The network's full-screen ads hold the bot back until it closes them, and each
+    // interstitial that goes up at a next is noted in the report. Not owned; it outlives the
+    // session, and its clock is stepped by the frames (AdNetworkClock).
     void WatchAds(const LocalAdNetwork& ads);
 
     // One frame: the bot's touches, the engine's frame, then the report follows the play. The
@@ -40,6 +41,8 @@ public:
     std::optional<Vec3> NextButtonTapPoint() const;
     // The upgrade buttons as a player sees them, while their panel shows; empty otherwise.
     std::vector<BotView::Upgrade> UpgradeButtons() const;
+    // The full-screen ad's close button, when a tap in the coming frame closes the ad.
+    std::optional<Vec3> AdCloseTapPoint() const;
     int PlaysDone() const { return static_cast<int>(_report.Records().size()); }
 
 private:

@@ -1,5 +1,6 @@
 #include "app/WindowRunner.h"
 
+#include "app/GameFrameClock.h"
 #include "engine/core/Engine.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/backend/RenderSystem.h"
@@ -15,8 +16,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Keeps frames at the cap when swaps do not wait for the display. Some drivers accept vsync
-// and never wait, so frames coming faster than any display refreshes count as no vsync too.
+double SteadySeconds() {
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+// Keeps drawings at the cap when swaps do not wait for the display. Some drivers accept vsync
+// and never wait, so drawings coming faster than any display refreshes count as no vsync too.
 class FramePacer {
 public:
     FramePacer(int cap, bool vsync) : _cap(cap), _vsync(vsync) {}
@@ -31,7 +36,7 @@ public:
         if (_vsync || _cap <= 0) return;
         const auto period =
             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / _cap));
-        // A frame that ran late moves the schedule on instead of rushing the ones after it.
+        // A drawing that ran late moves the schedule on instead of rushing the ones after it.
         _next = std::max(_next + period, now);
         std::this_thread::sleep_until(_next);
     }
@@ -44,6 +49,21 @@ private:
     int _quickFrames = 0;
     Clock::time_point _last = Clock::now();
     Clock::time_point _next = Clock::now();
+};
+
+// The runner draws; frames run inside it leave their render phase to it.
+class DrawLater {
+public:
+    explicit DrawLater(Engine& engine) : _engine(engine), _was(engine.GetFrameDraw()) {
+        engine.SetFrameDraw(FrameDraw::Later);
+    }
+    ~DrawLater() { _engine.SetFrameDraw(_was); }
+    DrawLater(const DrawLater&) = delete;
+    DrawLater& operator=(const DrawLater&) = delete;
+
+private:
+    Engine& _engine;
+    FrameDraw _was;
 };
 
 } // namespace
@@ -70,25 +90,42 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         shots.begin(), shots.end(),
         [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return a.frame < b.frame; });
     size_t nextShot = 0;
+    DrawLater drawLater(engine);
     FramePacer pacer(options.frameRateCap, render->GetWindow().VsyncRequested());
+    GameFrameClock clock;
+    const std::function<double()> now = options.clock ? options.clock : SteadySeconds;
+    const bool lockstep = options.pacing == WindowPacing::Lockstep;
+    int64_t frame = 0;
+    bool goOn = true;
     int code = 0;
-    for (int64_t frame = 1; !engine.QuitRequested(); ++frame) {
-        while (nextShot < shots.size() && shots[nextShot].frame < frame) ++nextShot;
-        if (nextShot < shots.size() && shots[nextShot].frame == frame)
-            render->RequestScreenshot(shots[nextShot].path);
-        // Events first, so a touch lands in the frame that follows it.
+    while (goOn && !engine.QuitRequested()) {
+        // Events first, so a touch lands in the next game frame.
         render->PumpEvents();
-        bool goOn = true;
-        if (options.runFrame)
-            goOn = options.runFrame();
-        else
-            engine.RunFrame();
+        const int due = lockstep ? 1 : clock.Due(now());
+        bool photographed = false;
+        for (int i = 0; i < due && goOn && !engine.QuitRequested(); ++i) {
+            ++frame;
+            if (options.runFrame)
+                goOn = options.runFrame();
+            else
+                engine.RunFrame();
+            clock.FrameRan();
+            while (nextShot < shots.size() && shots[nextShot].frame < frame) ++nextShot;
+            if (nextShot < shots.size() && shots[nextShot].frame == frame) {
+                // The picture shows this very frame; frames still due run at the next drawing.
+                render->RequestScreenshot(shots[nextShot].path);
+                photographed = true;
+                break;
+            }
+        }
+        const float blend = lockstep || photographed ? 1.0f : clock.Blend();
+        engine.Render(blend);
         if (auto result = render->TakeScreenshotResult(); result && !result->empty()) {
             std::fprintf(stderr, "sawfling: %s\n", result->c_str());
             code = 1;
         }
-        pacer.AfterFrame();
-        if (!goOn) break;
+        if (options.onDraw) options.onDraw(clock.Frames(), blend);
+        if (goOn) pacer.AfterFrame();
     }
     return code;
 }

@@ -3,15 +3,8 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Time.h"
 
-#include <chrono>
-
 namespace {
 Engine* gEngine = nullptr;
-
-double SteadySeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 } // namespace
 
 Engine::Engine(EngineConfig config) : _config(config) {
@@ -29,14 +22,6 @@ Engine::~Engine() {
 
 Engine* Engine::Current() { return gEngine; }
 
-double Engine::NextRealDelta() {
-    if (!_config.realClock) return _config.frameDelta;
-    double now = SteadySeconds();
-    double delta = _lastRealTime < 0 ? _config.frameDelta : now - _lastRealTime;
-    _lastRealTime = now;
-    return delta > _config.maxFrameDelta ? _config.maxFrameDelta : delta;
-}
-
 // By index: a system may be added from inside a hook (a module set up on first use).
 template <class F>
 void Engine::ForEachSystem(F&& hook) {
@@ -50,8 +35,8 @@ void Engine::RunFrame() {
     // 2. Input: window events become touches; focus changes become pause notices.
     ForEachSystem([&](EngineSystem& s) { s.PollInput(); });
 
-    // 3. Clocks.
-    Time::Advance(NextRealDelta());
+    // 3. Clocks: a fixed real delta in every run; a window keeps frames at that rate.
+    Time::Advance(_config.frameDelta);
 
     // 4. Fixed steps, in scaled time: a slowed game keeps stepping at the same real rate when
     //    the step is scaled with it.
@@ -75,8 +60,14 @@ void Engine::RunFrame() {
     // 8. End of frame: destructions complete, then a requested scene load.
     _scene->EndFrame();
 
-    // 9. Render (windowed runs only have a renderer).
-    ForEachSystem([&](EngineSystem& s) { s.Render(); });
+    // 9. Render (windowed runs only have a renderer): the frame's poses are kept, then drawn
+    //    unless the caller draws on the display's clock.
+    ForEachSystem([&](EngineSystem& s) { s.FrameEnded(); });
+    if (_frameDraw == FrameDraw::Now) Render(1);
+}
+
+void Engine::Render(float blend) {
+    ForEachSystem([&](EngineSystem& s) { s.Render(blend); });
 }
 
 void Engine::RunFrames(int count) {

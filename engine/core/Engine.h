@@ -1,6 +1,6 @@
 // The engine: the clocks, the current scene, the main-thread dispatcher and the modules that
 // plug into the frame (input, physics, tick streams, rendering). RunFrame is the one function
-// that runs a frame, in the order docs/frame.md gives.
+// that runs a game frame, in the order docs/frame.md gives; a window may draw on its own clock.
 #pragma once
 
 #include "engine/core/Dispatcher.h"
@@ -17,16 +17,20 @@ public:
     // One physics step of `dt` scaled seconds, contact notices delivered after it.
     virtual void FixedStep(float /*dt*/) {}
     virtual void AfterFrameSteps() {}
-    virtual void Render() {}
+    // Every frame, once its state is final: a renderer keeps the poses it will draw from.
+    virtual void FrameEnded() {}
+    // Draws the last frame, `blend` of the way from the frame before it (0) to it (1).
+    virtual void Render(float /*blend*/) {}
 };
 
+// Whether RunFrame draws the frame at its end, or a caller draws at its own rate (a window
+// drawing at the display's refresh, between and across game frames).
+enum class FrameDraw { Now, Later };
+
 struct EngineConfig {
-    // Headless runs advance the real clock by exactly this much per frame.
+    // Every frame advances the real clock by exactly this much, so the same input plays the
+    // same game; a window runs these frames at this rate of real time.
     double frameDelta = 1.0 / 60.0;
-    // Windowed runs read the steady clock instead.
-    bool realClock = false;
-    // A longer real frame (a stall, a debugger) counts as this long.
-    double maxFrameDelta = 1.0 / 3.0;
 };
 
 class Engine {
@@ -61,13 +65,17 @@ public:
 
     void RunFrame();
     void RunFrames(int count);
+    // Whether RunFrame ends with its render phase (the default) or leaves drawing to Render.
+    void SetFrameDraw(FrameDraw draw) { _frameDraw = draw; }
+    FrameDraw GetFrameDraw() const { return _frameDraw; }
+    // The render phase on its own, for a caller drawing at its own rate.
+    void Render(float blend = 1);
     // The app went to the background (true) or came back (false).
     void SendPause(bool paused);
     void RequestQuit() { _quit = true; }
     bool QuitRequested() const { return _quit; }
 
 private:
-    double NextRealDelta();
     template <class F>
     void ForEachSystem(F&& hook);
 
@@ -76,6 +84,6 @@ private:
     std::vector<std::unique_ptr<EngineSystem>> _systems;
     std::unique_ptr<Scene> _scene; // after the systems, so it is destroyed before them
     double _fixedAccumulator = 0;
-    double _lastRealTime = -1;
+    FrameDraw _frameDraw = FrameDraw::Now;
     bool _quit = false;
 };

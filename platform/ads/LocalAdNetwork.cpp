@@ -225,6 +225,12 @@ bool LocalAdNetwork::Close() {
     return true;
 }
 
+bool LocalAdNetwork::CountdownOverBy(double seconds) const {
+    std::lock_guard lock(_mutex);
+    // The same sum as the countdown task's due time, so this agrees with the task exactly.
+    return _overlay.kind != AdOverlayKind::None && _overlay.countdownEnd <= seconds;
+}
+
 bool LocalAdNetwork::Click() {
     std::lock_guard lock(_mutex);
     if (_overlay.kind != AdOverlayKind::Rewarded) return false;

@@ -63,11 +63,15 @@ public:
     // The close button: ends the overlay (a rewarded one before its reward grants nothing).
     // False when nothing is up or an interstitial's countdown is still running.
     bool Close();
+    // A full-screen ad is up whose countdown is over once the clock reaches `seconds`: an
+    // interstitial that Close() then closes, a rewarded ad whose reward is then granted.
+    bool CountdownOverBy(double seconds) const;
     // A tap on a rewarded ad's body; false when none is up.
     bool Click();
 
     // The network's clock in seconds since it was made.
     double Now() const;
+    bool SteppedClock() const { return _settings.steppedClock; }
     // Stepped clock only, never from the network's own thread: moves the clock to `seconds`
     // and returns once every event due by then has been delivered.
     void AdvanceTo(double seconds);

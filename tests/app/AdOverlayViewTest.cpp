@@ -1,5 +1,6 @@
-// Closing the window's full-screen ads: only a tap begun on the close button closes one, an
-// interstitial only once its countdown is over, a rewarded one at any time.
+// The touches a full-screen ad takes: only a tap begun on the close button closes one, an
+// interstitial only once its countdown is over, a rewarded one at any time; a touch begun on an
+// ad never reaches the play field, even after the ad has gone.
 #include "app/AdOverlayView.h"
 
 #include "engine/core/Screen.h"
@@ -10,6 +11,7 @@
 #include "tests/support/SceneTest.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 void RunUntil(LocalAdNetwork& n, double until) {
@@ -32,11 +34,12 @@ void ShowAd(LocalAdNetwork& n, bool rewarded) {
 
 class AdOverlayViewTest : public SceneTest {
 protected:
-    // A tap at `p` in the next frame, then the taps handled as the window runner does.
+    AdOverlayViewTest() { AdOverlayView::InstallTouches(engine, input, network); }
+
+    // A tap at `p`: down in the next frame, up in the one after.
     void TapAt(Vec2 p) {
         finger.Press(p.x, p.y);
         Step();
-        AdOverlayView::HandleTaps(input, network);
         finger.Release();
         Step();
     }
@@ -71,6 +74,26 @@ TEST_F(AdOverlayViewTest, InterstitialWaitsForItsCountdownBeforeItCanClose) {
     TapAt(CloseCentre());
     RunUntil(network, network.Now() + 0.1);
     EXPECT_EQ(network.Snapshot().overlay.kind, AdOverlayKind::None);
+}
+
+TEST_F(AdOverlayViewTest, ACloseTapClosesInItsFrameAndNeverReachesThePlayField) {
+    ShowAd(network, true);
+    std::atomic<int> hidden = 0;
+    AdConnection c = network.OnRewardedAdHiddenEvent.Subscribe([&](auto&) { ++hidden; });
+    const Vec2 close = CloseCentre();
+    finger.Press(close.x, close.y);
+    Step();
+    // Closed at the input step, its event out before the next frame, as a countdown's are.
+    EXPECT_EQ(network.Snapshot().overlay.kind, AdOverlayKind::None);
+    EXPECT_EQ(hidden, 1);
+    EXPECT_TRUE(Input::IsPointerOverUI(0)) << "the ad's touch, though the ad has gone";
+    finger.Release();
+    Step();
+    EXPECT_TRUE(Input::IsPointerOverUI(0)) << "and so is its lift";
+    // The next touch is the game's again.
+    finger.Press(close.x, close.y);
+    Step();
+    EXPECT_FALSE(Input::IsPointerOverUI(0));
 }
 
 TEST(AdOverlayView, CloseButtonSitsInsideTheTopRightCorner) {

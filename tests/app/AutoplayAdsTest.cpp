@@ -1,11 +1,13 @@
 // Fifty autoplay plays in one process, set up as the executable runs them with the default
-// settings: the local ads network on the stepped clock closing its own ads, the bot buying
+// settings: the local ads network on the stepped clock, the bot closing its ads, buying
 // upgrades and now and then taking a rewarded level-up, the interstitials paced in game time,
 // and the report's new fields checked against what the network put on screen.
+#include "app/AdOverlayView.h"
 #include "app/Session.h"
 #include "app/Settings.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/input/ScriptedTouchSource.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "game/scenes/GameScene.h"
@@ -29,7 +31,6 @@ LocalAdNetworkSettings HeadlessAds(const Settings& s) {
             .minLatencySeconds = static_cast<float>(s.adsLatencyMin),
             .maxLatencySeconds = static_cast<float>(s.adsLatencyMax),
             .seed = SEED,
-            .autoClose = true,
             .steppedClock = true};
 }
 
@@ -39,6 +40,7 @@ protected:
         engine.AddSystem<AdNetworkClock>(ads);
         session.emplace(engine, lines);
         session->WatchAds(ads);
+        AdOverlayView::InstallTouches(engine, *Input::Current(), ads);
         session->UseBot(SEED);
     }
 
@@ -54,7 +56,7 @@ protected:
 };
 } // namespace
 
-TEST_F(AutoplayTest, InterstitialsComeSometimesNeverInTheFirstThirtySecondsAndTheBotWaitsThemOut) {
+TEST_F(AutoplayTest, InterstitialsComeSometimesNeverInTheFirstThirtySecondsAndTheBotClosesThem) {
     std::vector<double> interstitials; // game seconds since the game scene's first frame
     int rewardedShown = 0;
     int touchesUnderAds = 0;

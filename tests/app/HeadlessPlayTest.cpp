@@ -1,6 +1,6 @@
 // Headless play through the executable: the bot's and a touch script's JSON lines, the same
-// output for the same seed, the balance and play count carried from run to run, and the flags
-// and script lines it refuses before anything runs.
+// output for the same seed, a recorded session replayed to the same lines, the balance and play
+// count carried from run to run, and the flags and script lines it refuses before anything runs.
 #include "tests/support/RunProcess.h"
 
 #include <nlohmann/json.hpp>
@@ -83,6 +83,32 @@ TEST(HeadlessPlay, AutoplayIsTheSameForTheSameSeed) {
         EXPECT_EQ(lines[i]["play"], i + 1);
     }
     EXPECT_EQ(lines[3]["summary"]["plays"], 3);
+}
+
+TEST(HeadlessPlay, ARecordedSessionReplaysToTheSameLines) {
+    TempDir dir;
+    // Seed 1 meets an interstitial after its second play, which the bot closes for its third.
+    ProcessResult bot = RunGame({"--headless", "--autoplay", "3", "--seed", "1", "--data-dir",
+                                 dir.File("bot"), "--record", dir.File("session.touch")});
+    ASSERT_EQ(bot.exitCode, 0) << bot.err;
+    ASSERT_EQ(JsonLines(bot.out)[1]["interstitial_shown"], true) << bot.out;
+    ProcessResult replay = RunGame({"--headless", "--seed", "1", "--data-dir", dir.File("replay"),
+                                    "--script", dir.File("session.touch")});
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    EXPECT_EQ(replay.out, bot.out);
+
+    // A recording cannot be written over the script it plays, nor where no file can be made.
+    const std::string script = ReadFile(dir.File("session.touch"));
+    ProcessResult over =
+        RunGame({"--headless", "--data-dir", dir.File("over"), "--script",
+                 dir.File("session.touch"), "--record", dir.File("session.touch")});
+    EXPECT_EQ(over.exitCode, 2);
+    EXPECT_THAT(over.err, HasSubstr("would overwrite"));
+    EXPECT_EQ(ReadFile(dir.File("session.touch")), script);
+    ProcessResult nowhere = RunGame({"--headless", "--frames", "1", "--data-dir",
+                                     dir.File("nowhere"), "--record", dir.File("no/such/dir")});
+    EXPECT_EQ(nowhere.exitCode, 1);
+    EXPECT_THAT(nowhere.err, HasSubstr("cannot open the record file"));
 }
 
 TEST(HeadlessPlay, AutoplayAgainOnTheSameSaveCarriesTheBalanceLevelsAndPlayCountOn) {

@@ -136,14 +136,16 @@ std::optional<std::string> RenderSystem::TakeScreenshotResult() {
     return result;
 }
 
-void RenderSystem::Render() {
+void RenderSystem::FrameEnded() { _poses.Capture(_engine->GetScene()); }
+
+void RenderSystem::Render(float blend) {
     // A minimised window shows nothing; drawing it would only burn the battery.
     if (_minimised && !_screenshotPath) return;
     Scene& scene = _engine->GetScene();
     if (_def.beforeDraw) _def.beforeDraw(scene);
     SyncScreenSize();
     const PixelSize d = _window->DrawableSize();
-    _scene->Draw(scene, d.width, d.height);
+    _scene->Draw(scene, d.width, d.height, _poses, blend);
     UIRenderList list;
     list.Build(scene);
     _ui->Draw(list, _overlays, d.width, d.height);

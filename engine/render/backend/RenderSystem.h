@@ -1,11 +1,13 @@
 // The window as an engine system. At the input step it turns window events into touches (the
 // left mouse button is finger 0, touch-screen fingers 1 and up), pause notices (focus lost or
-// minimised: true; back: false) and a quit request when the window closes. At the render step
-// it gives new objects their look, draws the 3-D view, the canvas and the overlays, writes a
-// requested screenshot and swaps.
+// minimised: true; back: false) and a quit request when the window closes. At the end of every
+// frame it keeps the objects' poses; at the render step it gives new objects their look, draws
+// the 3-D view (blended between the last two frames' poses), the canvas and the overlays, writes
+// a requested screenshot and swaps.
 #pragma once
 
 #include "engine/core/Engine.h"
+#include "engine/render/FramePoses.h"
 #include "engine/render/backend/OverlayPainter.h"
 #include "engine/render/backend/SceneRenderer.h"
 #include "engine/render/backend/Window.h"
@@ -41,7 +43,8 @@ public:
     // it just before a frame so that touches land in that frame.
     void PumpEvents();
     void PollInput() override { PumpEvents(); }
-    void Render() override;
+    void FrameEnded() override;
+    void Render(float blend) override;
 
     // The next drawn frame is written to `path` as a PNG.
     void RequestScreenshot(std::string path);
@@ -65,6 +68,7 @@ private:
     std::unique_ptr<SceneRenderer> _scene;
     std::unique_ptr<UIRenderer> _ui;
     std::vector<Overlay> _overlays;
+    FramePoses _poses;
     FingerIds _fingers;
     bool _mouseDown = false;
     bool _focused = true;

@@ -275,6 +275,26 @@ struct Field {
     Vec3 top{}; // the centre of its top face, world
 };
 
+struct ShadowCaster {
+    Vec3 center{}; // world, as drawn
+    float radius = 0;
+};
+
+// A mesh's world matrix carried to the pose it is drawn at.
+void ShiftRows(float rows[12], const PoseShift& shift) {
+    if (!shift.moves) return;
+    for (int c = 0; c < 3; ++c) {
+        const Vec3 col = shift.Direction({rows[c], rows[4 + c], rows[8 + c]});
+        rows[c] = col.x;
+        rows[4 + c] = col.y;
+        rows[8 + c] = col.z;
+    }
+    const Vec3 t = shift.Point({rows[3], rows[7], rows[11]});
+    rows[3] = t.x;
+    rows[7] = t.y;
+    rows[11] = t.z;
+}
+
 struct Uniforms {
     int viewProj, lightDir, eye, ambientSky, ambientGround, fogColor, fog;
     void Find(unsigned program) {
@@ -332,11 +352,12 @@ struct SceneRenderer::Impl {
     std::vector<ShadowInstance> shadows;
     std::vector<ParticleInstance> plainParticles, glowParticles;
     std::vector<Field> fields;
-    std::vector<const MeshRenderer*> shadowCasters;
+    std::vector<ShadowCaster> shadowCasters;
 
     void Setup();
-    void Gather(const Scene& scene, const CameraView& view);
-    void GatherParticles(const ParticleEffect& effect, const ParticleLook* look);
+    void Gather(const Scene& scene, const CameraView& view, const FramePoses& poses, float blend);
+    void GatherParticles(const ParticleEffect& effect, const ParticleLook* look,
+                         const PoseShift& shift);
     float GroundBelow(Vec3 p) const;
     void SetLighting(const Uniforms& u, const CameraView& view) const;
     void DrawSky(const CameraView& view);
@@ -455,7 +476,8 @@ void SceneRenderer::Impl::Setup() {
 }
 
 // The walk over the scene: what every active object shows this frame.
-void SceneRenderer::Impl::Gather(const Scene& scene, const CameraView& view) {
+void SceneRenderer::Impl::Gather(const Scene& scene, const CameraView& view,
+                                 const FramePoses& poses, float blend) {
     for (auto& list : meshes) list.clear();
     plainParticles.clear();
     glowParticles.clear();
@@ -463,15 +485,19 @@ void SceneRenderer::Impl::Gather(const Scene& scene, const CameraView& view) {
     shadowCasters.clear();
     for (const auto& object : scene.Objects()) {
         if (!object->ActiveInHierarchy() || object->IsDestroyed()) continue;
+        const PoseShift shift = poses.Shift(*object, blend);
         for (const auto& component : object->Components()) {
             if (component->IsDestroyed()) continue;
             if (const auto* mesh = dynamic_cast<const MeshRenderer*>(component.get())) {
                 if (!mesh->Visible()) continue;
                 // An invisible mesh may still cast a shadow: a figure's one blob, say.
-                if (mesh->Def().shadowRadius > 0) shadowCasters.push_back(mesh);
+                if (mesh->Def().shadowRadius > 0)
+                    shadowCasters.push_back(
+                        {shift.Point(mesh->WorldCenter()), mesh->Def().shadowRadius});
                 if (mesh->Color().a <= 0) continue;
                 MeshInstance instance{};
                 mesh->WorldMatrix(instance.rows);
+                ShiftRows(instance.rows, shift);
                 if (Culled(instance.rows, view)) continue;
                 NormalRows(instance.rows, instance.normalRows);
                 const RenderColor c = mesh->Color();
@@ -483,21 +509,21 @@ void SceneRenderer::Impl::Gather(const Scene& scene, const CameraView& view) {
                 meshes[static_cast<size_t>(mesh->Def().shape)].push_back(instance);
             } else if (const auto* effect = dynamic_cast<const ParticleEffect*>(component.get())) {
                 if (effect->ParticleCount() > 0)
-                    GatherParticles(*effect, object->GetComponent<ParticleLook>());
+                    GatherParticles(*effect, object->GetComponent<ParticleLook>(), shift);
             } else if (const auto* ground = dynamic_cast<const GroundLook*>(component.get())) {
-                fields.push_back(
-                    {ground, object->GetTransform().TransformPoint(ground->Def().center)});
+                fields.push_back({ground, shift.Point(object->GetTransform().TransformPoint(
+                                              ground->Def().center))});
             }
         }
     }
     // Shadows once the fields are known: each falls on the highest field below it.
     shadows.clear();
-    for (const MeshRenderer* mesh : shadowCasters) {
-        const Vec3 c = mesh->WorldCenter();
+    for (const ShadowCaster& caster : shadowCasters) {
+        const Vec3 c = caster.center;
         const float ground = GroundBelow(c);
         if (!std::isfinite(ground)) continue;
         const float height = std::max(c.y - ground, 0.0f);
-        const float radius = mesh->Def().shadowRadius * (1 + height * 0.03f);
+        const float radius = caster.radius * (1 + height * 0.03f);
         const float alpha = Clamp(0.55f - height * 0.02f, 0.15f, 0.55f);
         shadows.push_back({{c.x, ground + 0.12f, c.z, radius}, alpha});
     }
@@ -514,19 +540,23 @@ float SceneRenderer::Impl::GroundBelow(Vec3 p) const {
     return best;
 }
 
-void SceneRenderer::Impl::GatherParticles(const ParticleEffect& effect, const ParticleLook* look) {
+// Particles simulated in the effect's own space move with its drawn pose; world-space ones stay
+// where the last frame left them.
+void SceneRenderer::Impl::GatherParticles(const ParticleEffect& effect, const ParticleLook* look,
+                                          const PoseShift& shift) {
     const ParticleLookDef def = look ? look->Def() : ParticleLookDef{};
     auto& out = def.additive ? glowParticles : plainParticles;
     // Velocities of locally simulated particles turn with the effect.
     const bool local = effect.Def().simulationSpace == ParticleSimulationSpace::Local;
     const Quat turn = local ? effect.GetTransform().Rotation() : Quat::Identity();
+    const PoseShift drawn = local ? shift : PoseShift{};
     for (const Particle& p : effect.Particles()) {
         const float t = p.lifetime > 0 ? Clamp01(p.age / p.lifetime) : 1;
         const RenderColor lifeColor = Mix(def.startColor, def.endColor, t);
         const float size = p.size * def.sizeScale * (1 + (def.endSize - 1) * t);
         if (size <= 0) continue;
-        const Vec3 at = effect.WorldPosition(p);
-        const Vec3 v = turn * p.velocity;
+        const Vec3 at = drawn.Point(effect.WorldPosition(p));
+        const Vec3 v = drawn.Direction(turn * p.velocity);
         ParticleInstance instance{{at.x, at.y, at.z, size},
                                   {p.color.r * lifeColor.r, p.color.g * lifeColor.g,
                                    p.color.b * lifeColor.b, p.color.a * lifeColor.a},
@@ -679,7 +709,8 @@ void SceneRenderer::Impl::DrawParticles(const CameraView& view, SceneDrawStats& 
     glDisable(GL_BLEND);
 }
 
-void SceneRenderer::Draw(const Scene& scene, int width, int height) {
+void SceneRenderer::Draw(const Scene& scene, int width, int height, const FramePoses& poses,
+                         float blend) {
     _stats = {};
     Impl& s = *_impl;
     glViewport(0, 0, width, height);
@@ -688,9 +719,10 @@ void SceneRenderer::Draw(const Scene& scene, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const Camera* camera = Camera::Main();
     if (!camera) return;
-    const CameraView view = MakeCameraView(*camera, static_cast<float>(width) /
-                                                        static_cast<float>(std::max(height, 1)));
-    s.Gather(scene, view);
+    const CameraView view =
+        MakeCameraView(*camera, static_cast<float>(width) / static_cast<float>(std::max(height, 1)),
+                       poses.Shift(camera->GetObject(), blend));
+    s.Gather(scene, view, poses, blend);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     // Opaque things nearest first, so hidden pixels are rejected before they are shaded: the

@@ -5,6 +5,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Color.h"
+#include "engine/render/FramePoses.h"
 
 #include <memory>
 
@@ -34,7 +35,8 @@ public:
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     // Into the bound framebuffer of `width` x `height` pixels; only the sky without a camera.
-    void Draw(const Scene& scene, int width, int height);
+    // Objects are drawn `blend` of the way from their previous pose in `poses` to their newest.
+    void Draw(const Scene& scene, int width, int height, const FramePoses& poses, float blend = 1);
     const SceneDrawStats& Stats() const { return _stats; }
 
 private:

@@ -30,14 +30,14 @@ Vec3 Mat4::Project(Vec3 p) const {
     return {x / w, y / w, z / w};
 }
 
-CameraView MakeCameraView(const Camera& camera, float aspect) {
+CameraView MakeCameraView(const Camera& camera, float aspect, const PoseShift& shift) {
     const Transform& t = camera.GetTransform();
     CameraView v;
-    v.eye = t.Position();
+    v.eye = shift.Point(t.Position());
     const Quat q = t.Rotation();
-    v.right = q * Vec3::Right();
-    v.up = q * Vec3::Up();
-    v.forward = q * Vec3::Forward();
+    v.right = shift.Direction(q * Vec3::Right());
+    v.up = shift.Direction(q * Vec3::Up());
+    v.forward = shift.Direction(q * Vec3::Forward());
     v.aspect = aspect > 0 ? aspect : 1;
     v.tanHalfFovY = std::tan(camera.FieldOfView() * DEG2RAD * 0.5f);
     v.nearPlane = camera.NearClipPlane();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/render/FramePoses.h"
 
 class Camera;
 
@@ -23,4 +24,5 @@ struct CameraView {
     float nearPlane = 0.3f, farPlane = 1000;
 };
 
-CameraView MakeCameraView(const Camera& camera, float aspect);
+// From the camera's world pose, moved by `shift` when it is drawn between two frames.
+CameraView MakeCameraView(const Camera& camera, float aspect, const PoseShift& shift = {});

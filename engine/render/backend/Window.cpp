@@ -3,8 +3,31 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace {
 SDL_Window* Sdl(void* w) { return static_cast<SDL_Window*>(w); }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker runs at exit, after the GL driver modules were unloaded with the window;
+// what they still held then traces back to no loaded module and reads as leaked. Sanitizer
+// builds keep those modules loaded to the end, so such reports mean leaks of our own.
+void KeepGlDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium") ||
+                         std::strstr(name, "libGLX_mesa") || std::strstr(name, "libEGL_mesa")))
+                dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#endif
 } // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string& error) {
@@ -52,6 +75,9 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string& error) {
     }
     w->_vsync = def.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!def.vsync) SDL_GL_SetSwapInterval(0);
+#if defined(__SANITIZE_ADDRESS__)
+    KeepGlDriversLoaded();
+#endif
     return w;
 }
 

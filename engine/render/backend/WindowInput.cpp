@@ -1,16 +1,27 @@
 #include "engine/render/backend/WindowInput.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+// Onto the screen, [0, size) on each axis: a mouse dragged off the window, or a finger at its
+// very edge, stays at the edge as a finger on a phone's screen does.
+float OnScreen(float v, int size) {
+    const float last = std::nextafter(static_cast<float>(std::max(size, 1)), 0.0f);
+    return std::clamp(v, 0.0f, last);
+}
+} // namespace
 
 Vec3 WindowPointToScreen(float x, float y, PixelSize window, PixelSize drawable) {
     const float sx = window.width > 0 ? static_cast<float>(drawable.width) / window.width : 1;
     const float sy = window.height > 0 ? static_cast<float>(drawable.height) / window.height : 1;
-    return {x * sx, static_cast<float>(drawable.height) - y * sy, 0};
+    return {OnScreen(x * sx, drawable.width),
+            OnScreen(static_cast<float>(drawable.height) - y * sy, drawable.height), 0};
 }
 
 Vec3 NormalisedToScreen(float x, float y, PixelSize drawable) {
-    return {x * static_cast<float>(drawable.width), (1 - y) * static_cast<float>(drawable.height),
-            0};
+    return {OnScreen(x * static_cast<float>(drawable.width), drawable.width),
+            OnScreen((1 - y) * static_cast<float>(drawable.height), drawable.height), 0};
 }
 
 int FingerIds::Press(int64_t deviceFinger) {

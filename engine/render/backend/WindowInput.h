@@ -14,9 +14,10 @@ struct PixelSize {
     int height = 0;
 };
 
-// A window point to a screen pixel; z is 0.
+// A window point to a screen pixel; z is 0. Points off the window land on its nearest edge,
+// inside the screen.
 Vec3 WindowPointToScreen(float x, float y, PixelSize window, PixelSize drawable);
-// A touch position in 0..1 of the window (y down) to a screen pixel.
+// A touch position in 0..1 of the window (y down) to a screen pixel, on the screen too.
 Vec3 NormalisedToScreen(float x, float y, PixelSize drawable);
 
 // Touch-screen fingers carry large arbitrary ids; the engine's fingers are small numbers, with

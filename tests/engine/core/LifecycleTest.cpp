@@ -15,7 +15,8 @@ public:
     void PollInput() override { _log->Note("engine", "PollInput"); }
     void FixedStep(float) override { _log->Note("engine", "FixedStep"); }
     void AfterFrameSteps() override { _log->Note("engine", "Tick"); }
-    void Render() override { _log->Note("engine", "Render"); }
+    void FrameEnded() override { _log->Note("engine", "FrameEnded"); }
+    void Render(float) override { _log->Note("engine", "Render"); }
 
 private:
     std::shared_ptr<StepLog> _log;
@@ -58,13 +59,20 @@ TEST_F(LifecycleTest, FrameRunsItsPhasesInOrder) {
 
     Step();
     scene().Destroy(o);
-    EXPECT_THAT(steps->lines,
-                ElementsAre("dispatcher.Run", "engine.PollInput", "engine.FixedStep", "a.Start",
-                            "a.Update", "engine.Tick", "routine.Resume", "engine.Render"));
+    EXPECT_THAT(steps->lines, ElementsAre("dispatcher.Run", "engine.PollInput", "engine.FixedStep",
+                                          "a.Start", "a.Update", "engine.Tick", "routine.Resume",
+                                          "engine.FrameEnded", "engine.Render"));
     steps->lines.clear();
     Step();
+    EXPECT_THAT(steps->lines,
+                ElementsAre("engine.PollInput", "engine.FixedStep", "engine.Tick", "a.OnDestroy",
+                            "a.Destroyed", "engine.FrameEnded", "engine.Render"));
+    // A window drawing on its own clock: the frame keeps its poses and draws nothing.
+    steps->lines.clear();
+    engine.SetFrameDraw(FrameDraw::Later);
+    Step();
     EXPECT_THAT(steps->lines, ElementsAre("engine.PollInput", "engine.FixedStep", "engine.Tick",
-                                          "a.OnDestroy", "a.Destroyed", "engine.Render"));
+                                          "engine.FrameEnded"));
 }
 
 TEST_F(LifecycleTest, CreationAtSpawnFirstFrameStepBeforeFirstUpdate) {

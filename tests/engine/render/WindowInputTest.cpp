@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 struct PointCase {
@@ -12,17 +14,22 @@ struct PointCase {
     Vec3 expected;
 };
 
-TEST(WindowInput, WindowPointsFlipToBottomLeftPixels) {
+TEST(WindowInput, WindowPointsFlipToBottomLeftPixelsOnTheScreen) {
+    // The screen's far edges are just inside it: a script of what the game saw must replay.
+    const float right = std::nextafter(540.0f, 0.0f), top = std::nextafter(960.0f, 0.0f);
     const PointCase cases[] = {
-        {0, 0, {540, 960}, {540, 960}, {0, 960, 0}},          // top-left corner
-        {540, 960, {540, 960}, {540, 960}, {540, 0, 0}},      // bottom-right corner
+        {0, 0, {540, 960}, {540, 960}, {0, top, 0}},          // top-left corner
+        {540, 960, {540, 960}, {540, 960}, {right, 0, 0}},    // bottom-right corner
         {100, 200, {540, 960}, {540, 960}, {100, 760, 0}},    // anywhere
         {100, 200, {540, 960}, {1080, 1920}, {200, 1520, 0}}, // twice as many pixels as points
+        {-30, -40, {540, 960}, {540, 960}, {0, top, 0}},      // dragged off above and left
+        {600, 1000, {540, 960}, {540, 960}, {right, 0, 0}},   // off below and right
     };
     for (const PointCase& c : cases)
         EXPECT_EQ(WindowPointToScreen(c.x, c.y, c.window, c.drawable), c.expected)
             << c.x << "," << c.y;
     EXPECT_EQ(NormalisedToScreen(0.25f, 0.25f, {540, 960}), (Vec3{135, 720, 0}));
+    EXPECT_EQ(NormalisedToScreen(1, 0, {540, 960}), (Vec3{right, top, 0}));
 }
 
 TEST(WindowInput, FingersGetSmallNumbersAfterTheMouseAndFreeThemOnLift) {

@@ -1,10 +1,11 @@
 // The window on a virtual display: the game drawn and photographed, window events turned into
 // touches, pause notices and a quit request.
-#include "VirtualDisplay.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include "app/Session.h"
 #include "app/WindowRunner.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PrefsStore.h"
@@ -165,6 +166,44 @@ TEST_F(WindowTest, WindowEventsBecomeTouchesPausesAndQuit) {
     push(close);
     frame();
     EXPECT_TRUE(engine.QuitRequested());
+}
+
+// The runner on a faked display clock: whatever the refresh, 60 game frames a second of real
+// time, each a sixtieth of a second long, and drawings between them; no drift over ten seconds.
+TEST_F(WindowTest, GameFramesKeepToRealTimeWhateverTheDisplaysRefresh) {
+    for (const int hz : {60, 90, 144}) {
+        SCOPED_TRACE(std::to_string(hz) + " Hz");
+        Engine engine;
+        int drawings = 0;
+        uint64_t frames = 0;
+        int blended = 0;
+        bool fixedDeltas = true;
+        const int code = RunWindowed(
+            engine, {.window = {.width = 90, .height = 160, .hidden = true},
+                     .runFrame =
+                         [&] {
+                             engine.RunFrame();
+                             fixedDeltas = fixedDeltas && Time::UnscaledDeltaTime() == 1.0f / 60.0f;
+                             return true;
+                         },
+                     .touchesFromWindow = false,
+                     .clock = [&] { return 100.0 + static_cast<double>(drawings) / hz; },
+                     .frameRateCap = 0,
+                     .onDraw =
+                         [&](uint64_t ran, float blend) {
+                             frames = ran;
+                             if (blend > 0.01f && blend < 0.99f) ++blended;
+                             if (++drawings == 10 * hz) engine.RequestQuit();
+                         }});
+        ASSERT_EQ(code, 0);
+        EXPECT_EQ(Time::FrameCount(), frames);
+        // The last drawing is at 10 s less one refresh: frames 1 to 600 are due by then.
+        EXPECT_NEAR(static_cast<double>(frames), 600, 1);
+        EXPECT_TRUE(fixedDeltas);
+        if (hz > 60) {
+            EXPECT_GT(blended, drawings / 3) << "most drawings fall between frames";
+        }
+    }
 }
 
 } // namespace
