@@ -4,15 +4,19 @@
 #include "engine/prefs/PrefsStore.h"
 
 #include <curl/curl.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <mutex>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace {
+using Values = std::map<std::string, double>;
+
 bool HasWebScheme(std::string_view url) {
     auto startsWith = [&](std::string_view prefix) {
         return url.size() >= prefix.size() &&
