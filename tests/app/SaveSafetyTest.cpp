@@ -197,7 +197,7 @@ TEST_P(SignalStop, EndsWithinASecondAndLeavesTheStoreSound) {
                                   "ads_fill_rate=1"};
     if (GetParam().script) {
         // A finger that goes down and stays down for far longer than the test waits.
-        WriteFile(dir.File("touches.txt"), "5 down 270 300\n9000000 up 270 300\n");
+        WriteFile(dir.File("touches.txt"), "5 down 270 300\n2000000 up 270 300\n");
         args.insert(args.end(), {"--script", dir.File("touches.txt")});
     } else {
         args.insert(args.end(), {"--autoplay", "100000", "--seed", "5"});
