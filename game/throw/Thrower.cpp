@@ -15,6 +15,15 @@ namespace {
 constexpr float THROW_SPEED_FACTOR = 0.03f;
 constexpr float MAX_WEAPON_ANGULAR_VELOCITY = 100; // radians/second
 constexpr float MAX_TORNADO_RATE = 300;
+// Units/second. Far beyond any level a player reaches; at the int range's levels the launch
+// would carry the weapon further in one step than the physics can sweep, and it drops such a
+// body from the simulation, leaving the weapon hanging in the air.
+constexpr float MAX_LAUNCH_SPEED = 1e6f;
+
+Vec3 Capped(Vec3 velocity) {
+    const float speed = velocity.Length();
+    return speed > MAX_LAUNCH_SPEED ? velocity * (MAX_LAUNCH_SPEED / speed) : velocity;
+}
 } // namespace
 
 void Thrower::Start() {
@@ -99,7 +108,7 @@ void Thrower::ThrowWeapon() {
     rb->SetKinematic(false);
     // The weapon stays in this play's objects, so it goes when the play does.
     weapon->GetTransform().SetParent(GetTransform().Parent(), true);
-    rb->SetVelocity(_throwSpeedRate * THROW_SPEED_FACTOR * _currentRotationSpeed);
+    rb->SetVelocity(Capped(_throwSpeedRate * THROW_SPEED_FACTOR * _currentRotationSpeed));
     rb->AddTorque({0, -(_currentRotationSpeed * _weaponRotateRate), 0}, ForceMode::VelocityChange);
     weapon->SetGravity(true);
     weapon->ReviceToCenter(0);
