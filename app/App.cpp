@@ -43,8 +43,8 @@ namespace {
 volatile std::sig_atomic_t gStopSignal = 0;
 void OnStopSignal(int signal) { gStopSignal = signal; }
 
-// A play that runs this long (ten minutes of frames) is stuck, not slow.
-constexpr int64_t MAX_PLAY_FRAMES = 60 * 600;
+// A phase of a play that lasts this long (ten minutes of frames) is stuck, not slow.
+constexpr uint64_t MAX_PHASE_FRAMES = 60 * 600;
 // After a script's last touch, a play it started gets this long to finish.
 constexpr int64_t SCRIPT_TAIL_FRAMES = 60 * 60;
 
@@ -69,6 +69,17 @@ ScriptLoad LoadScript(const Options& options) {
         text.str(), {.screenWidth = options.screenWidth, .screenHeight = options.screenHeight});
     if (!parsed.Ok()) return {{}, options.script + ": " + parsed.error->ToString()};
     return {std::move(parsed.events), {}};
+}
+
+// Where a play was when the watchdog gave up on it.
+const char* PhasePlace(PlayReport::Phase phase) {
+    switch (phase) {
+    case PlayReport::Phase::Waiting: return "on the upgrade screen";
+    case PlayReport::Phase::Spinning: return "in the spin";
+    case PlayReport::Phase::Thrown: return "in flight";
+    case PlayReport::Phase::Ended: return "on the result";
+    }
+    return "";
 }
 
 bool PlayInProgress(const PlayReport& report) {
@@ -234,9 +245,7 @@ int RunApp(const Options& options) {
     bool scriptStarted = options.script.empty();
 
     int64_t frame = 0;
-    int64_t playStart = 0;
     int64_t scriptDoneAt = -1;
-    int played = 0;
     int code = 0;
     // A save that failed stops the run at the end of its frame, before anything reports
     // progress the disk does not hold; the store refuses every later write.
@@ -269,15 +278,13 @@ int RunApp(const Options& options) {
         }
         session.RunFrame();
         ++frame;
-        if (session.PlaysDone() != played) {
-            played = session.PlaysDone();
-            playStart = frame;
-        }
-        // A script's play counts from its first touch: time on the upgrade screen is not play.
-        if (!options.autoplay && !PlayInProgress(session.Report())) playStart = frame;
-        if (reporting && frame - playStart > MAX_PLAY_FRAMES) {
-            code = Fail("play " + std::to_string(played + 1) + " did not end within " +
-                        std::to_string(MAX_PLAY_FRAMES) + " frames");
+        // A script's play counts while it is in progress: time on the upgrade screen is not play.
+        const PlayReport& report = session.Report();
+        if (reporting && (options.autoplay || PlayInProgress(report)) &&
+            Time::FrameCount() - report.PhaseFrame() > MAX_PHASE_FRAMES) {
+            code = Fail("play " + std::to_string(session.PlaysDone() + 1) + " was stuck " +
+                        PhasePlace(report.CurrentPhase()) + " for " +
+                        std::to_string(MAX_PHASE_FRAMES) + " frames");
             return false;
         }
         return true;

@@ -19,8 +19,12 @@ constexpr int READ_RESULT_MAX = 50;
 // Frames spent looking at the upgrade buttons before each tap.
 constexpr int READ_UPGRADES_MIN = 8;
 constexpr int READ_UPGRADES_MAX = 25;
-// Share of upgrade visits, in percent, in which the bot takes a rewarded offer when one shows.
+// Share of upgrade visits showing a rewarded offer, in percent, in which the bot takes one.
 constexpr int REWARDED_PERCENT = 30;
+// Taps per visit of the upgrade screen, as a player would spend them: a rich player still buys
+// a handful and then plays, rather than tapping one level at a time through a fortune.
+constexpr int UPGRADE_TAPS_MIN = 3;
+constexpr int UPGRADE_TAPS_MAX = 12;
 // Frames before touching the game again once a full-screen ad has gone.
 constexpr int AFTER_AD_MIN = 10;
 constexpr int AFTER_AD_MAX = 30;
@@ -48,8 +52,9 @@ void Bot::StartSpin() {
     _phase = State::Spin;
 }
 
-// Buys while anything is affordable, in a seeded order, then at most one rewarded offer if the
-// visit's roll allows it; each tap is a press one frame and the release the next.
+// Buys while anything is affordable, in a seeded order, up to the visit's number of taps; if the
+// visit's roll allows it, one rewarded offer once nothing is affordable or as the last tap. Each
+// tap is a press one frame and the release the next.
 bool Bot::StepUpgrades(const std::vector<BotView::Upgrade>& upgrades) {
     if (_down) {
         _finger->Release();
@@ -58,19 +63,28 @@ bool Bot::StepUpgrades(const std::vector<BotView::Upgrade>& upgrades) {
         return false;
     }
     if (_countdown-- > 0) return false;
+    if (_tapsLeft <= 0) return true;
     std::vector<const BotView::Upgrade*> buys, offers;
     for (const BotView::Upgrade& u : upgrades)
         if (u.interactable) (u.offersAd ? offers : buys).push_back(&u);
+    if (!offers.empty() && !_offerSeen) {
+        // Decided when the visit first shows an offer: a rich player may never see one.
+        _offerSeen = true;
+        _wantsRewarded = Between(0, 99) < REWARDED_PERCENT;
+    }
     const BotView::Upgrade* pick = nullptr;
-    if (!buys.empty()) {
-        pick = buys[Next() % buys.size()];
-    } else if (_wantsRewarded && !offers.empty()) {
+    // The visit's last tap goes to a wanted offer even while coins could still buy.
+    const bool takeOffer = _wantsRewarded && !offers.empty() && (buys.empty() || _tapsLeft == 1);
+    if (takeOffer) {
         pick = offers[Next() % offers.size()];
         _wantsRewarded = false;
+    } else if (!buys.empty()) {
+        pick = buys[Next() % buys.size()];
     }
     if (!pick) return true;
     _finger->Press(pick->at.x, pick->at.y);
     _down = true;
+    --_tapsLeft;
     return false;
 }
 
@@ -189,7 +203,9 @@ void Bot::BeforeFrame(const PlayReport& report, const BotView& view) {
     switch (_phase) {
     case State::Planning:
         if (_style == BotStyle::Varied) {
-            _wantsRewarded = Between(0, 99) < REWARDED_PERCENT;
+            _wantsRewarded = false;
+            _offerSeen = false;
+            _tapsLeft = Between(UPGRADE_TAPS_MIN, UPGRADE_TAPS_MAX);
             _countdown = Between(READ_UPGRADES_MIN, READ_UPGRADES_MAX);
             _phase = State::Upgrades;
             break;

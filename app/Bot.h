@@ -1,5 +1,5 @@
-// The headless player: it plays whole plays through the same touch path as a script (taps on
-// the upgrade buttons it can afford and now and then on a rewarded offer, press, drag frames,
+// The headless player: it plays whole plays through the same touch path as a script (a few taps
+// on the upgrade buttons it can afford and now and then on a rewarded offer, press, drag frames,
 // release, boost presses in flight, a tap on the result's next button), with every choice drawn
 // from its seed, so a seed always plays the same game. While a full-screen ad covers the screen
 // it touches nothing but the ad's close button, as soon as a tap there closes the ad.
@@ -15,8 +15,8 @@
 class ScriptedTouchSource;
 
 enum class BotStyle {
-    // Upgrades bought when affordable, a rewarded level-up now and then; some releases below
-    // the threshold, most above, some at full speed.
+    // Upgrades bought when affordable, a few taps a visit, a rewarded level-up now and then;
+    // some releases below the threshold, most above, some at full speed.
     Varied,
     // Every play spun to the limit and boosted, never upgraded: the benchmark's standard play.
     FullSpeed,
@@ -76,6 +76,8 @@ private:
     bool _adWasUp = false;
     bool _closingAd = false;     // the finger is down on the ad's close button
     bool _wantsRewarded = false; // this visit may take one rewarded level-up
+    bool _offerSeen = false;     // this visit has shown a rewarded offer
+    int _tapsLeft = 0;           // upgrade taps this visit may still make
     bool _down = false;
     float _angle = 0; // the finger circles while it drags, so every frame moves it
     float _cx = 0, _cy = 0;

@@ -2,16 +2,20 @@
 // the limit, the release, boosts in flight and the obstructions it breaks. Reports plays per
 // second of wall time, the worst frame (all frames; the flight's, where the breaks burst; and
 // those that set up the next play), and the game's own cost against the physics step's in the
-// same run.
+// same run. The second bench plays with the local ads network on its stepped clock, as the
+// executable runs headless, so the network's share of a play shows too.
 #include "app/Session.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/MemoryPrefsStore.h"
+#include "platform/ads/AdNetworkClock.h"
+#include "platform/ads/LocalAdNetwork.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -43,16 +47,24 @@ private:
 };
 } // namespace
 
-static void BM_WholePlay(benchmark::State& state) {
+static void WholePlays(benchmark::State& state, bool withAds) {
     MemoryPrefsStore store; // the balance and levels of a fresh install, kept off the disk
     Prefs::Scope prefs(store);
+    std::optional<LocalAdNetwork> ads;
+    std::optional<AdNetworks::Scope> adsScope;
+    if (withAds) {
+        ads.emplace(LocalAdNetworkSettings{.seed = 1, .autoClose = true, .steppedClock = true});
+        adsScope.emplace(*ads, "");
+    }
     Engine engine;
+    if (ads) engine.AddSystem<AdNetworkClock>(*ads);
     PhysicsTime physics;
     engine.AddSystem<PhysicsStepBegins>(physics);
     PhysicsWorld::Ensure(engine);
     engine.AddSystem<PhysicsStepEnds>(physics);
     std::ostringstream lines;
     PlaySession session(engine, lines);
+    if (ads) session.WatchAds(*ads);
     session.UseBot(1, BotStyle::FullSpeed);
     while (!session.InGame()) session.RunFrame(); // the loading screen is no part of a play
 
@@ -96,4 +108,7 @@ static void BM_WholePlay(benchmark::State& state) {
     state.counters["metres_per_play"] = distance / plays;
     state.counters["broken_per_play"] = broken / plays;
 }
+static void BM_WholePlay(benchmark::State& state) { WholePlays(state, false); }
+static void BM_WholePlayWithAds(benchmark::State& state) { WholePlays(state, true); }
 BENCHMARK(BM_WholePlay)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_WholePlayWithAds)->Unit(benchmark::kMillisecond)->Iterations(30);

@@ -206,7 +206,7 @@ void Scene::CompleteDestructions() {
         for (SceneObject* o : objects) {
             auto callbacks = std::move(o->_destroyCallbacks); // a callback may add another
             o->_destroyCallbacks.clear();
-            for (auto& callback : callbacks) callback();
+            for (auto& [key, callback] : callbacks) callback();
             for (auto& c : o->_components) {
                 _routines.DropOwnedBy(*c);
                 c->_gone = true;

@@ -2,6 +2,8 @@
 
 #include "engine/core/Scene.h"
 
+#include <algorithm>
+
 SceneObject::SceneObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)) {}
 
 // The scene deletes a destroyed subtree as a whole after unlinking its root, so an object
@@ -39,6 +41,16 @@ void SceneObject::RefreshActive(std::vector<SceneObject*>& activated,
         child->GetObject().RefreshActive(activated, deactivated);
 }
 
-void SceneObject::AddDestroyCallback(std::function<void()> callback) {
-    _destroyCallbacks.push_back(std::move(callback));
+uint64_t SceneObject::AddDestroyCallback(std::function<void()> callback) {
+    const uint64_t key = _nextDestroyKey++;
+    _destroyCallbacks.emplace_back(key, std::move(callback));
+    return key;
+}
+
+void SceneObject::RemoveDestroyCallback(uint64_t key) {
+    auto it = std::find_if(_destroyCallbacks.begin(), _destroyCallbacks.end(),
+                           [key](const auto& entry) { return entry.first == key; });
+    if (it == _destroyCallbacks.end()) return;
+    auto dropped = std::move(it->second); // its captures go after the list is whole again
+    _destroyCallbacks.erase(it);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Scene;
@@ -57,8 +58,14 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
 
-    // Runs once when the destruction completes (bound subscriptions end this way).
-    void AddDestroyCallback(std::function<void()> callback);
+    // Runs once when the destruction completes (bound subscriptions end this way). The key
+    // returned takes it off again.
+    uint64_t AddDestroyCallback(std::function<void()> callback);
+    // Takes a callback off before it runs (its subscription ended first); a key that has run
+    // or gone does nothing.
+    void RemoveDestroyCallback(uint64_t key);
+    // Callbacks waiting for the destruction.
+    size_t DestroyCallbackCount() const { return _destroyCallbacks.size(); }
 
 private:
     friend class Scene;
@@ -74,8 +81,11 @@ private:
     Scene* _scene;
     std::string _name;
     Transform _transform{*this};
+    // Before the components: a component's value going away ends the subscriptions bound here,
+    // which take their callbacks off this list, so it must outlive them.
+    std::vector<std::pair<uint64_t, std::function<void()>>> _destroyCallbacks;
+    uint64_t _nextDestroyKey = 1;
     std::vector<std::unique_ptr<Component>> _components;
-    std::vector<std::function<void()>> _destroyCallbacks;
     uint64_t _sequence = 0; // creation order, for the type search
     int _layer = 0;
     bool _activeSelf = true;

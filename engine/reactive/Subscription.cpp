@@ -7,10 +7,15 @@
 
 namespace {
 
-// Binds by weak view: the binding must not keep a finished subscription alive.
-void DisposeWith(SceneObject& owner, std::weak_ptr<Disposable> target) {
-    owner.AddDestroyCallback([target = std::move(target)] {
-        if (auto live = target.lock()) live->Dispose();
+// Binds by weak view: the binding must not keep a finished subscription alive. One that ends
+// first (disposed, or its source gone) takes its callback off the owner, so an owner that
+// outlives many subscriptions does not collect a callback for each.
+void DisposeWith(SceneObject& owner, const std::shared_ptr<Disposable>& target) {
+    const uint64_t key = owner.AddDestroyCallback([weak = std::weak_ptr<Disposable>(target)] {
+        if (auto live = weak.lock()) live->Dispose();
+    });
+    target->OnEnded([owner = Ref<SceneObject>(owner), key] {
+        if (SceneObject* o = owner.Get()) o->RemoveDestroyCallback(key);
     });
 }
 

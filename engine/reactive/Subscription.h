@@ -3,6 +3,7 @@
 // until disposed, until the object it is bound to is destroyed, or until its source is gone.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,15 +19,21 @@ public:
     void Dispose() {
         if (_disposed) return;
         _disposed = true;
+        auto hooks = std::move(_onEnded); // before OnDispose, which may let this go
+        _onEnded.clear();
+        for (auto& hook : hooks) hook();
         OnDispose();
     }
     bool IsDisposed() const { return _disposed; }
+    // Runs once, when it is disposed (a binding takes its owner's destroy callback off then).
+    void OnEnded(std::function<void()> hook) { _onEnded.push_back(std::move(hook)); }
 
 protected:
     virtual void OnDispose() {}
 
 private:
     bool _disposed = false;
+    std::vector<std::function<void()>> _onEnded;
 };
 
 class Subscription {

@@ -3,6 +3,7 @@
 #include "engine/core/Assert.h"
 #include "game/feedback/DistanceView.h"
 
+#include <cmath>
 #include <utility>
 
 void DistanceMeasure::StartMeasuring(SceneObject& target,
@@ -38,7 +39,9 @@ void DistanceMeasure::Start() {
 void DistanceMeasure::Update() {
     SceneObject* target = _targetWeapon.Get();
     if (!target || target->IsDestroyed()) return;
-    const float d = PositionToDistance(target->GetTransform().Position());
+    const Vec3 position = target->GetTransform().Position();
+    const float d = PositionToDistance(position);
+    if (HasLeftTheWorld(position, d)) return EndNow();
     if (d <= _distance) return;
     _distance = d;
     SetText();
@@ -48,6 +51,22 @@ void DistanceMeasure::Update() {
 
 Routine DistanceMeasure::EndMearusing(float delay) {
     co_await WaitSeconds{delay};
+    Finish();
+}
+
+// Nothing out there can come back: the course has no floor below the kill height, and a
+// position that overflowed or went NaN would poison the best distance and the reward.
+bool DistanceMeasure::HasLeftTheWorld(Vec3 position, float distance) const {
+    return !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
+           !std::isfinite(distance) || position.y < _killHeight;
+}
+
+void DistanceMeasure::EndNow() {
+    StopRoutine(_sendingEndMeasuring);
+    Finish();
+}
+
+void DistanceMeasure::Finish() {
     _targetWeapon = nullptr;
     auto callback = OnEndMeasuring; // the callback may set up the next play, and this with it
     if (callback) callback(_distance);

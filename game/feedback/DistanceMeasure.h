@@ -1,6 +1,8 @@
 // Measures the thrown weapon's greatest horizontal distance from the start marker, shows it on
 // the distance label, and ends the flight once no new best has come for _endDelay seconds of
 // game time, handing the best distance to the play's callback. 4 world units make a metre.
+// A weapon that leaves the world (below the kill height, or a position that is no longer a
+// number) ends its flight at once with the best distance measured inside the world.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -9,6 +11,7 @@
 #include "engine/core/SceneObject.h"
 
 #include <functional>
+#include <limits>
 
 class DistanceView;
 
@@ -20,6 +23,9 @@ public:
     Ref<SceneObject> _startPos;
     Ref<DistanceView> _distanceView;
     float _endDelay = 2; // seconds of game time without a new best
+    // World height (y) below which the weapon has left the world; no floor unless the scene
+    // sets one.
+    float _killHeight = std::numeric_limits<float>::lowest();
 
     // Begins measuring `target`; `onEndMeasuring` gets the best distance once, at the end.
     void StartMeasuring(SceneObject& target, std::function<void(float)> onEndMeasuring);
@@ -37,6 +43,9 @@ protected:
 
 private:
     Routine EndMearusing(float delay);
+    bool HasLeftTheWorld(Vec3 position, float distance) const;
+    void EndNow();
+    void Finish(); // measuring stops and the callback gets the best distance
     void SetText();
 
     Ref<SceneObject> _targetWeapon;

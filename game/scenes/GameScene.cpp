@@ -625,6 +625,8 @@ void BuildGameScene(Scene& scene) {
         DistanceMeasure& m = o.AddComponent<DistanceMeasure>();
         m._startPos = startMarker;
         m._distanceView = view;
+        // Well under the ground's surface (y 0): a weapon down there has left the course.
+        m._killHeight = -50;
         measure = m;
     });
 

@@ -10,11 +10,21 @@
 #include "game/throw/Weapons.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr float THROW_SPEED_FACTOR = 0.03f;
 constexpr float MAX_WEAPON_ANGULAR_VELOCITY = 100; // radians/second
 constexpr float MAX_TORNADO_RATE = 300;
+// Units/second. Far beyond any level a player reaches; at the int range's levels the launch
+// would carry the weapon further in one step than the physics can sweep, and it drops such a
+// body from the simulation, leaving the weapon hanging in the air.
+constexpr float MAX_LAUNCH_SPEED = 1e6f;
+
+Vec3 Capped(Vec3 velocity) {
+    const float speed = velocity.Length();
+    return speed > MAX_LAUNCH_SPEED ? velocity * (MAX_LAUNCH_SPEED / speed) : velocity;
+}
 } // namespace
 
 void Thrower::Start() {
@@ -25,8 +35,9 @@ void Thrower::Start() {
 }
 
 void Thrower::Update() {
-    GetTransform().Rotate(Vec3::Up(),
-                          RotationDirection() * _currentRotationSpeed * Time::DeltaTime());
+    const float turn = _currentRotationSpeed * Time::DeltaTime();
+    GetTransform().Rotate(Vec3::Up(), RotationDirection() * turn);
+    _turned += turn;
 }
 
 void Thrower::SetSpinSpeedByLevel(int level) {
@@ -69,13 +80,25 @@ float Thrower::MeasureAngle(float angle) const {
     return DeltaAngle(angle, heading) * static_cast<float>(RotationDirection());
 }
 
+// Under half a turn between two measurements, the sign change of the measured angle tells the
+// pass. From half a turn a frame on, the samples alias (at a whole turn a frame the heading
+// looks still and the throw would never come), so the turn swept since the last one decides.
+bool Thrower::PassedReleaseAngle(double turned) const {
+    if (turned < 180) return _curentAngle >= 0 && _prevAngle <= 0;
+    const double from = _prevAngle;
+    return _prevAngle == 0 || std::floor((from + turned) / 360) > std::floor(from / 360);
+}
+
 Routine Thrower::ThrowOnAngle(float angle) {
     _prevAngle = _curentAngle = MeasureAngle(angle);
+    double prevTurned = _turned, curTurned = _turned;
     // Each test sees the previous frame's measurement, so the throw comes one frame after the
     // heading passes the release angle.
-    while (!(_curentAngle >= 0 && _prevAngle <= 0)) {
+    while (!PassedReleaseAngle(curTurned - prevTurned)) {
         _prevAngle = _curentAngle;
+        prevTurned = curTurned;
         _curentAngle = MeasureAngle(angle);
+        curTurned = _turned;
         co_await NextFrame{};
     }
     ThrowWeapon();
@@ -99,7 +122,7 @@ void Thrower::ThrowWeapon() {
     rb->SetKinematic(false);
     // The weapon stays in this play's objects, so it goes when the play does.
     weapon->GetTransform().SetParent(GetTransform().Parent(), true);
-    rb->SetVelocity(_throwSpeedRate * THROW_SPEED_FACTOR * _currentRotationSpeed);
+    rb->SetVelocity(Capped(_throwSpeedRate * THROW_SPEED_FACTOR * _currentRotationSpeed));
     rb->AddTorque({0, -(_currentRotationSpeed * _weaponRotateRate), 0}, ForceMode::VelocityChange);
     weapon->SetGravity(true);
     weapon->ReviceToCenter(0);

@@ -61,6 +61,8 @@ protected:
 private:
     // Signed degrees from the release angle to the heading, positive once past it.
     float MeasureAngle(float angle) const;
+    // The test of the release routine; `turned`: degrees turned between its two measurements.
+    bool PassedReleaseAngle(double turned) const;
     Routine ThrowOnAngle(float angle);
     void ThrowWeapon();
 
@@ -70,4 +72,5 @@ private:
     float _addedFrameCount = 0;
     float _prevAngle = 0;
     float _curentAngle = 0;
+    double _turned = 0; // degrees turned in all, for the release test at very high spin
 };

@@ -302,12 +302,17 @@ void LocalAdNetwork::AdvanceTo(double seconds) {
     SF_ASSERT(std::this_thread::get_id() != _workerId, "AdvanceTo from the network's own thread");
     std::unique_lock lock(_mutex);
     _target = std::max(_target, seconds);
-    _advancing = true;
-    _wake.notify_one();
-    _caughtUp.wait(
-        lock, [&] { return _stop || (!_busy && (_tasks.empty() || _tasks.top().due > _target)); });
+    auto caughtUp = [&] {
+        return _stop || (!_busy && (_tasks.empty() || _tasks.top().due > _target));
+    };
+    // Most frames have nothing due: the clock just moves, and the worker sleeps on.
+    if (!caughtUp()) {
+        _advancing = true;
+        _wake.notify_one();
+        _caughtUp.wait(lock, caughtUp);
+        _advancing = false;
+    }
     _steppedNow = std::max(_steppedNow, _target);
-    _advancing = false;
 }
 
 void LocalAdNetwork::Run() {

@@ -105,3 +105,20 @@ TEST(SessionSaveFailure, NoPlayLineClaimsWhatTheStoreRefused) {
         EXPECT_EQ(ledger.CheckStore(snap), "");
     }
 }
+
+// A rich save: the bot still spends only a few taps on each visit of the upgrade screen, so
+// every play is thrown rather than spent one level at a time.
+TEST_F(SessionTest, BotOnARichSaveBuysAFewLevelsAVisitAndThrowsEveryPlay) {
+    store.SetInt(TotalCoin::TOTAL_COIN_KEY, 1'000'000'000);
+    session.UseBot(5);
+    ASSERT_TRUE(RunUntil([&] { return session.PlaysDone() >= 3; }, 12000));
+    int before = 3; // the three levels of a fresh save
+    for (const PlayRecord& r : session.Report().Records()) {
+        SCOPED_TRACE(r.play);
+        const int levels = r.spinLevel + r.fuelLevel + r.coinLevel;
+        EXPECT_GT(levels, before) << "it bought";
+        EXPECT_LE(levels - before, 12) << "a few taps a visit";
+        EXPECT_GT(r.launchSpeed, 0) << "thrown";
+        before = levels;
+    }
+}

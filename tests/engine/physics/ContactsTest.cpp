@@ -138,3 +138,37 @@ TEST_F(ContactsTest, NoNoticesWithinOneBodyOrBetweenBodiesThatCannotMove) {
               (std::vector<std::string>{"ground.Trigger(Sensor)", "sensor.Trigger(Ground)",
                                         "ground.Collision(Body)"}));
 }
+
+// A collider the game moves is met where it now is, even by a body asleep: a static one
+// teleported and a kinematic one pushed along both reach a box resting on the ground.
+TEST_F(ContactsTest, MovedStaticAndKinematicCollidersMeetASleepingBody) {
+    SpawnGround();
+    RigidbodyDef dynamic;
+    RigidbodyDef kinematic{.isKinematic = true};
+    struct Lane {
+        const char* name;
+        float z;
+        const RigidbodyDef* moverBody;
+        SceneObject* box = nullptr;
+        SceneObject* mover = nullptr;
+    };
+    Lane lanes[] = {{"static", -10, nullptr}, {"kinematic", 10, &kinematic}};
+    for (Lane& lane : lanes) {
+        lane.box = &SpawnBox(std::string("Box") + lane.name, {0, 0.5f, lane.z}, {}, &dynamic);
+        Record(*lane.box, lane.name);
+        lane.mover =
+            &SpawnBox(std::string("Mover") + lane.name, {8, 0.5f, lane.z}, {}, lane.moverBody);
+    }
+    Step(200);
+    for (Lane& lane : lanes) ASSERT_TRUE(lane.box->GetComponent<Rigidbody>()->IsSleeping());
+    contacts->notes.clear();
+
+    for (int i = 0; i < 40; ++i) {
+        lanes[0].mover->GetTransform().SetPosition({i < 20 ? 8 : 0.9f, 0.5f, lanes[0].z});
+        lanes[1].mover->GetTransform().SetPosition({8 - 0.2f * i, 0.5f, lanes[1].z});
+        Step();
+    }
+    EXPECT_THAT(contacts->Lines(),
+                ::testing::UnorderedElementsAre("static.Collision(Moverstatic)",
+                                                "kinematic.Collision(Moverkinematic)"));
+}

@@ -78,3 +78,24 @@ TEST_F(BoundSubscriptionTest, BindingOutlivingStreamAndHandleIsHarmless) {
     Step();
     SUCCEED();
 }
+
+// An owner that outlives its subscriptions keeps no callback for the ended ones: disposed, or
+// their source gone (a value holder replaced for each round, as a per-play reward is).
+TEST_F(BoundSubscriptionTest, EndedSubscriptionsLeaveNoCallbackOnALongLivedOwner) {
+    SceneObject& owner = Spawn("owner");
+    const size_t before = owner.DestroyCallbackCount();
+    EventStream<int> stream;
+    Subscription kept = stream.Subscribe([] {}).AddTo(owner);
+    for (int round = 0; round < 100; ++round) {
+        auto value = std::make_unique<ReactiveValue<int>>(round);
+        value->Subscribe([] {}).AddTo(owner);
+        stream.Subscribe([] {}).AddTo(owner).Dispose();
+        CompositeSubscription bag;
+        bag.AddTo(owner);
+    }
+    EXPECT_EQ(owner.DestroyCallbackCount(), before + 1) << "only the live one";
+
+    scene().Destroy(owner);
+    Step();
+    EXPECT_TRUE(kept.IsDisposed()) << "the live one still ends with its owner";
+}

@@ -4,6 +4,7 @@
 
 #include "tests/support/SceneTest.h"
 
+#include <limits>
 #include <optional>
 
 class DistanceMeasureTest : public SceneTest {
@@ -154,4 +155,38 @@ TEST_F(DistanceMeasureTest, DestroyedTargetStopsTheMeasuringStep) {
     EXPECT_NEAR(measure->Distance(), 10, 1e-4);
     Step(130);
     EXPECT_EQ(ends.size(), 1u) << "the pending end still reports the best";
+}
+
+TEST_F(DistanceMeasureTest, WeaponThatLeavesTheWorldEndsAtOnceWithTheBestInsideIt) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        Vec3 gone;
+    };
+    const Case cases[] = {
+        {"below the kill height", {200, -60, 0}},
+        {"a NaN position", {nan, 0, 0}},
+        {"an infinite position", {0, 0, inf}},
+        {"too far for a float distance", {0, 0, 3e38f}},
+    };
+    measure->_killHeight = -50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ends.clear();
+        MoveSaw({0, 0, 0});
+        Measure();
+        MoveSaw({40, -49, 0}); // 10 m, still inside
+        Step();
+        MoveSaw(c.gone);
+        const uint64_t gone = Time::FrameCount();
+        Step();
+        ASSERT_EQ(ends.size(), 1u) << "ended in the frame it left";
+        EXPECT_EQ(ends[0].frame, gone + 1);
+        EXPECT_NEAR(ends[0].distance, 10, 1e-4);
+        EXPECT_EQ(Label(), "10.00 m");
+        EXPECT_FALSE(measure->IsMeasuring());
+        Step(200);
+        EXPECT_EQ(ends.size(), 1u) << "the wait of the last best does not end it again";
+    }
 }

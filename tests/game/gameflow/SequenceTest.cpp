@@ -55,6 +55,20 @@ TEST_F(GameSceneTest, EachPlayGetsAFreshStageAndOneLiveGamePlayer) {
     EXPECT_FALSE(Thrown());
 }
 
+// Each play binds its reward text to the scene-wide result view; the reward's reset at next
+// ends the last play's binding, which must not stay on the view as a destroy callback.
+TEST_F(GameSceneTest, HundredPlaysLeaveNoDestroyCallbackOnTheResultView) {
+    SceneObject& view = Sequencer()._resultView->GetObject();
+    Sequencer().ClickNext();
+    Step();
+    const size_t settled = view.DestroyCallbackCount();
+    for (int play = 0; play < 100; ++play) {
+        Sequencer().ClickNext();
+        Step();
+    }
+    EXPECT_EQ(view.DestroyCallbackCount(), settled);
+}
+
 TEST_F(GameSceneTest, GenerateTwiceLeavesOneStageWhoseGoalStaysPut) {
     StageManager& stages = *StageManager::Instance();
     stages.Generate(0);

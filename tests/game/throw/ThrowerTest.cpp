@@ -167,6 +167,24 @@ INSTANTIATE_TEST_SUITE_P(Directions, Release,
                                            ReleaseCase{"NegativeFromBehind", true, 100}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Near a whole turn a frame the sampled heading stands still or creeps backwards; the release
+// still comes within a frame or two, as the turn itself passes the angle every frame.
+TEST_F(ThrowerTest, ReleaseComesAtOnceWhenEachFrameTurnsAboutAWholeTurn) {
+    for (int level : {1055, 1056, 2136, 100000}) {
+        SCOPED_TRACE(level);
+        Thrower& t = BuildThrower(false);
+        t.SetSpinSpeedByLevel(level); // 1056: 21,600 degrees/second, a turn a frame at 60 Hz
+        Step();
+        launch.reset();
+        RecordLaunch(t);
+        SpinUp(t, 200);
+        t.ThrowWeaponOnSpecificAngle();
+        for (int i = 0; i < 3 && !launch; ++i) Step();
+        EXPECT_TRUE(launch);
+        Step(70); // the throw's slow motion is over
+    }
+}
+
 TEST_F(ThrowerTest, AtTheReleaseAngleAlreadyThrowsInTheSameCall) {
     Thrower& t = Ready();
     t.GetTransform().SetEulerAngles({0, -45, 0});
