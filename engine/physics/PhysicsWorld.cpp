@@ -369,6 +369,7 @@ struct PhysicsWorld::Impl {
                 b.rigid->forceActivationState(ACTIVE_TAG);
         }
         b.tag.dynamic = !def.isKinematic;
+        ApplyContinuous(b, *shape);
         btTransform pose = Pose(position + rotation * com, rotation);
         b.rigid->setWorldTransform(pose);
         b.rigid->setInterpolationWorldTransform(pose);
@@ -389,6 +390,29 @@ struct PhysicsWorld::Impl {
             if (c->trigger) toPlace.push_back(c);
         (void)wasIn;
         (void)oldCompound; // freed here, after Bullet let go of it
+    }
+
+    // ---- continuous bodies ----------------------------------------------------------------
+    //
+    // A fast body can cross a prop or the ground within one step. Against solid shapes, Bullet's
+    // own continuous test (a sphere swept from the centre of mass, inside the body's thinnest
+    // side) stops it where it would have passed through, and the contact follows in the next
+    // step. Bullet's test skips triggers, so each solid part is also swept from its pose before
+    // the step to its pose after it, and the triggers met on the way enter as if overlapped.
+
+    static void ApplyContinuous(BodyState& b, const btCollisionShape& shape) {
+        const RigidbodyDef& d = b.body->_def;
+        if (!d.continuous || d.isKinematic || b.solids.empty()) {
+            b.rigid->setCcdMotionThreshold(0);
+            b.rigid->setCcdSweptSphereRadius(0);
+            return;
+        }
+        btVector3 lo, hi;
+        shape.getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 half = (hi - lo) * 0.5f;
+        const float radius = std::max(0.8f * std::min({half.x(), half.y(), half.z()}), 1e-3f);
+        b.rigid->setCcdMotionThreshold(radius);
+        b.rigid->setCcdSweptSphereRadius(radius);
     }
 
     void SetBodyMembership(BodyState& b) {
@@ -723,6 +747,62 @@ struct PhysicsWorld::Impl {
                                                                     : -1;
     }
 
+    void ArmSweeps() {
+        for (BodyState* b : bodies) {
+            b->sweepArmed = b->inWorld && b->body->_def.continuous && !b->body->_def.isKinematic &&
+                            !b->solids.empty();
+            if (b->sweepArmed) b->sweepFrom = b->rigid->getWorldTransform();
+        }
+    }
+
+    // Collects every trigger a part's shape meets on its way, not just the nearest.
+    struct TriggerSweep final : btCollisionWorld::ConvexResultCallback {
+        const ColliderState* part = nullptr;
+        std::vector<ColliderState*> met;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const ObjectTag* tag =
+                TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            if (!tag || !tag->trigger || !tag->collider || tag->body == part->owner) return false;
+            return (LayerBit(part->layer) & tag->collideBits) &&
+                   (tag->layerBits & LayerRow(part->layer));
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
+            if (const ObjectTag* tag = TagOf(result.m_hitCollisionObject))
+                if (std::find(met.begin(), met.end(), tag->collider) == met.end())
+                    met.push_back(tag->collider);
+            return m_closestHitFraction; // stays 1: keep looking further along
+        }
+    };
+
+    // Trigger pairs a continuous body's parts crossed in this step that no overlap found.
+    void SweepTriggers(std::vector<Touch>& touches) {
+        for (BodyState* b : bodies) {
+            if (!b->sweepArmed || !b->inWorld) continue;
+            b->sweepArmed = false;
+            const btTransform& to = b->rigid->getWorldTransform();
+            if ((to.getOrigin() - b->sweepFrom.getOrigin()).length2() < 1e-8f &&
+                to.getRotation() == b->sweepFrom.getRotation())
+                continue;
+            for (ColliderState* c : b->solids) {
+                auto* convex = dynamic_cast<const btConvexShape*>(c->shape.get());
+                if (!convex) continue;
+                const btTransform local = b->compound
+                                              ? b->compound->getChildTransform(c->childIndex)
+                                              : btTransform::getIdentity();
+                TriggerSweep sweep;
+                sweep.part = c;
+                world.convexSweepTest(convex, b->sweepFrom * local, to * local, sweep, 0);
+                for (ColliderState* t : sweep.met) {
+                    std::pair key{std::min(c->sequence, t->sequence),
+                                  std::max(c->sequence, t->sequence)};
+                    if (touching.Contains(key) || now.Contains(key)) continue;
+                    touches.push_back({key.first, key.second, INT32_MAX, c, t});
+                    now.Insert(key);
+                }
+            }
+        }
+    }
+
     std::vector<Notice> GatherContacts() {
         std::vector<Touch> touches; // pairs that start touching in this step
         now.Clear(touching.Size() + 16);
@@ -766,6 +846,7 @@ struct PhysicsWorld::Impl {
             }
             now.Insert(key);
         }
+        SweepTriggers(touches);
         std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
             return std::tie(x.low, x.high, x.manifold) < std::tie(y.low, y.high, y.manifold);
         });
@@ -880,6 +961,7 @@ void PhysicsWorld::FixedStep(float dt) {
     m.PushPoses();
     m.Flush();
     m.ApplyPending(dt);
+    m.ArmSweeps();
     m.world.stepSimulation(dt, 0);
     m.WriteBack();
     std::vector<Impl::Notice> notices = m.GatherContacts();
