@@ -20,6 +20,9 @@ namespace {
 // A contact point this close (or closer) starts a touch; the pair then counts as touching for
 // as long as Bullet keeps a point for it, so a resting contact does not flicker.
 constexpr float TOUCH_DISTANCE = 0.01f;
+// How far a continuous body stopped by a sweep goes into what it met, so that the next step
+// finds the contact.
+constexpr float SWEEP_DEPTH = 0.04f;
 
 uint32_t LayerBit(int layer) { return layer >= 0 && layer < Layers::Count ? 1u << layer : 0u; }
 uint32_t LayerRow(int layer) {
@@ -369,7 +372,6 @@ struct PhysicsWorld::Impl {
                 b.rigid->forceActivationState(ACTIVE_TAG);
         }
         b.tag.dynamic = !def.isKinematic;
-        ApplyContinuous(b, *shape);
         btTransform pose = Pose(position + rotation * com, rotation);
         b.rigid->setWorldTransform(pose);
         b.rigid->setInterpolationWorldTransform(pose);
@@ -390,29 +392,6 @@ struct PhysicsWorld::Impl {
             if (c->trigger) toPlace.push_back(c);
         (void)wasIn;
         (void)oldCompound; // freed here, after Bullet let go of it
-    }
-
-    // ---- continuous bodies ----------------------------------------------------------------
-    //
-    // A fast body can cross a prop or the ground within one step. Against solid shapes, Bullet's
-    // own continuous test (a sphere swept from the centre of mass, inside the body's thinnest
-    // side) stops it where it would have passed through, and the contact follows in the next
-    // step. Bullet's test skips triggers, so each solid part is also swept from its pose before
-    // the step to its pose after it, and the triggers met on the way enter as if overlapped.
-
-    static void ApplyContinuous(BodyState& b, const btCollisionShape& shape) {
-        const RigidbodyDef& d = b.body->_def;
-        if (!d.continuous || d.isKinematic || b.solids.empty()) {
-            b.rigid->setCcdMotionThreshold(0);
-            b.rigid->setCcdSweptSphereRadius(0);
-            return;
-        }
-        btVector3 lo, hi;
-        shape.getAabb(btTransform::getIdentity(), lo, hi);
-        const btVector3 half = (hi - lo) * 0.5f;
-        const float radius = std::max(0.8f * std::min({half.x(), half.y(), half.z()}), 1e-3f);
-        b.rigid->setCcdMotionThreshold(radius);
-        b.rigid->setCcdSweptSphereRadius(radius);
     }
 
     void SetBodyMembership(BodyState& b) {
@@ -747,6 +726,15 @@ struct PhysicsWorld::Impl {
                                                                     : -1;
     }
 
+    // ---- continuous bodies ----------------------------------------------------------------
+    //
+    // A fast body can cross a prop or the ground within one step. Bullet's own continuous test
+    // takes single convex shapes only and skips triggers, so each solid part of a continuous
+    // body is swept here from its pose before the step to its pose after it: the body is put
+    // back where its first part would have met a solid shape (the contact and the response
+    // follow in the next step, as for any touch), and the triggers its parts met on the way
+    // enter as if they had overlapped.
+
     void ArmSweeps() {
         for (BodyState* b : bodies) {
             b->sweepArmed = b->inWorld && b->body->_def.continuous && !b->body->_def.isKinematic &&
@@ -774,6 +762,63 @@ struct PhysicsWorld::Impl {
         }
     };
 
+    // The nearest solid shape a part runs into; surfaces it slides along or leaves do not count.
+    struct SolidSweep final : btCollisionWorld::ClosestConvexResultCallback {
+        SolidSweep(const ColliderState& part, const btVector3& from, const btVector3& to)
+            : ClosestConvexResultCallback(from, to), _part(&part), _motion(to - from) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const ObjectTag* tag =
+                TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            if (!tag || tag->trigger || (tag->body && tag->body == _part->owner)) return false;
+            return (LayerBit(_part->layer) & tag->collideBits) &&
+                   (tag->layerBits & LayerRow(_part->layer));
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
+                                 bool normalInWorld) override {
+            const btVector3 normal =
+                normalInWorld ? result.m_hitNormalLocal
+                              : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                    result.m_hitNormalLocal;
+            if (normal.dot(_motion) >= 0) return 1;
+            return ClosestConvexResultCallback::addSingleResult(result, true);
+        }
+
+    private:
+        const ColliderState* _part;
+        btVector3 _motion;
+    };
+
+    static btTransform PartPose(const BodyState& b, const ColliderState& c, const btTransform& at) {
+        return b.compound ? at * b.compound->getChildTransform(c.childIndex) : at;
+    }
+
+    // Puts each continuous body back to where its first part met a solid shape in this step.
+    void StopAtSolids() {
+        for (BodyState* b : bodies) {
+            if (!b->sweepArmed || !b->inWorld) continue;
+            const btTransform from = b->sweepFrom;
+            const btTransform to = b->rigid->getWorldTransform();
+            if ((to.getOrigin() - from.getOrigin()).length2() < 1e-8f) continue;
+            btScalar first = 1;
+            for (ColliderState* c : b->solids) {
+                auto* convex = dynamic_cast<const btConvexShape*>(c->shape.get());
+                if (!convex) continue;
+                const btTransform a = PartPose(*b, *c, from), z = PartPose(*b, *c, to);
+                SolidSweep sweep(*c, a.getOrigin(), z.getOrigin());
+                world.convexSweepTest(convex, a, z, sweep, 0);
+                if (sweep.hasHit()) first = std::min(first, sweep.m_closestHitFraction);
+            }
+            if (first >= 1) continue;
+            // A hair into the surface: a box only makes contact with what it overlaps.
+            const btScalar length = (to.getOrigin() - from.getOrigin()).length();
+            const btScalar at = std::min<btScalar>(first + SWEEP_DEPTH / length, 1);
+            btTransform stop(from.getRotation().slerp(to.getRotation(), at),
+                             from.getOrigin().lerp(to.getOrigin(), at));
+            b->rigid->setWorldTransform(stop);
+            b->rigid->setInterpolationWorldTransform(stop);
+        }
+    }
+
     // Trigger pairs a continuous body's parts crossed in this step that no overlap found.
     void SweepTriggers(std::vector<Touch>& touches) {
         for (BodyState* b : bodies) {
@@ -786,12 +831,10 @@ struct PhysicsWorld::Impl {
             for (ColliderState* c : b->solids) {
                 auto* convex = dynamic_cast<const btConvexShape*>(c->shape.get());
                 if (!convex) continue;
-                const btTransform local = b->compound
-                                              ? b->compound->getChildTransform(c->childIndex)
-                                              : btTransform::getIdentity();
                 TriggerSweep sweep;
                 sweep.part = c;
-                world.convexSweepTest(convex, b->sweepFrom * local, to * local, sweep, 0);
+                world.convexSweepTest(convex, PartPose(*b, *c, b->sweepFrom), PartPose(*b, *c, to),
+                                      sweep, 0);
                 for (ColliderState* t : sweep.met) {
                     std::pair key{std::min(c->sequence, t->sequence),
                                   std::max(c->sequence, t->sequence)};
@@ -963,6 +1006,7 @@ void PhysicsWorld::FixedStep(float dt) {
     m.ApplyPending(dt);
     m.ArmSweeps();
     m.world.stepSimulation(dt, 0);
+    m.StopAtSolids();
     m.WriteBack();
     std::vector<Impl::Notice> notices = m.GatherContacts();
     m.Deliver(notices);

@@ -29,7 +29,7 @@ struct RigidbodyDef {
     Vec3 velocity;                // initial, world units/second
     Vec3 angularVelocity;         // initial, radians/second about world axes
     // Swept between steps, for bodies fast enough to cross a prop or the ground within one:
-    // solid shapes stop at what they would have passed, triggers on the way still hear of it.
+    // it stops at the solid shape it would have passed, and triggers on the way hear of it.
     bool continuous = false;
 };
 
