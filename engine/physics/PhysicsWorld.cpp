@@ -14,15 +14,17 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <tuple>
 
 namespace {
 // A contact point this close (or closer) starts a touch; the pair then counts as touching for
 // as long as Bullet keeps a point for it, so a resting contact does not flicker.
 constexpr float TOUCH_DISTANCE = 0.01f;
-// How far a continuous body stopped by a sweep goes into what it met, so that the next step
-// finds the contact.
-constexpr float SWEEP_DEPTH = 0.04f;
+// A continuous body's boxes sweep for solids this much smaller on every side: it stops that
+// far into what it met, so the next step finds the contact, and a box resting on the ground
+// slides over the seam to the next tile instead of catching on its end.
+constexpr float SWEEP_INSET = 0.04f;
 
 uint32_t LayerBit(int layer) { return layer >= 0 && layer < Layers::Count ? 1u << layer : 0u; }
 uint32_t LayerRow(int layer) {
@@ -803,17 +805,22 @@ struct PhysicsWorld::Impl {
             for (ColliderState* c : b->solids) {
                 auto* convex = dynamic_cast<const btConvexShape*>(c->shape.get());
                 if (!convex) continue;
+                std::optional<btBoxShape> inset;
+                if (auto* box = dynamic_cast<const btBoxShape*>(convex)) {
+                    btVector3 half = box->getHalfExtentsWithMargin() -
+                                     btVector3(SWEEP_INSET, SWEEP_INSET, SWEEP_INSET);
+                    half.setMax(btVector3(1e-3f, 1e-3f, 1e-3f));
+                    inset.emplace(half); // its margin stays inside its thinnest side
+                    convex = &*inset;
+                }
                 const btTransform a = PartPose(*b, *c, from), z = PartPose(*b, *c, to);
                 SolidSweep sweep(*c, a.getOrigin(), z.getOrigin());
                 world.convexSweepTest(convex, a, z, sweep, 0);
                 if (sweep.hasHit()) first = std::min(first, sweep.m_closestHitFraction);
             }
             if (first >= 1) continue;
-            // A hair into the surface: a box only makes contact with what it overlaps.
-            const btScalar length = (to.getOrigin() - from.getOrigin()).length();
-            const btScalar at = std::min<btScalar>(first + SWEEP_DEPTH / length, 1);
-            btTransform stop(from.getRotation().slerp(to.getRotation(), at),
-                             from.getOrigin().lerp(to.getOrigin(), at));
+            btTransform stop(from.getRotation().slerp(to.getRotation(), first),
+                             from.getOrigin().lerp(to.getOrigin(), first));
             b->rigid->setWorldTransform(stop);
             b->rigid->setInterpolationWorldTransform(stop);
         }

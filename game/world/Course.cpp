@@ -224,10 +224,10 @@ void Course::SpawnStretch(int64_t index) {
 
     Draws d(Key(_courseSeed, 0, index));
     // A row on the centre line, where the weapon is pulled, and a few out to the sides.
-    for (float z = start + d.Uniform(4, 16); z < end; z += d.Uniform(22, 36)) {
+    for (float z = start + d.Uniform(4, 16); z < end; z += d.Uniform(18, 30)) {
         const Template* kind =
             _groundProps.empty() ? nullptr : &_groundProps[d.Below(_groundProps.size())];
-        const float x = d.Uniform(-1.6f, 1.6f);
+        const float x = d.Uniform(-1.0f, 1.0f);
         if (kind && z >= FIRST_PROP_Z) place(*kind, {x, 0, z});
     }
     for (int i = 0; i < 2; ++i) {

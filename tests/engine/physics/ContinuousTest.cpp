@@ -64,3 +64,21 @@ TEST_F(ContinuousTest, TheGroundStopsAContinuousBodyWithAContact) {
         Step();
     }
 }
+
+TEST_F(ContinuousTest, ASlideOverTheSeamOfTwoGroundBoxesGoesOnAsADiscreteOneDoes) {
+    SpawnBox("Near", {0, -2, -50}, {.size = {20, 4, 100}});
+    SpawnBox("Far", {0, -2, 50}, {.size = {20, 4, 100}});
+    float reached[2] = {};
+    for (bool continuous : {false, true}) {
+        SCOPED_TRACE(continuous ? "continuous" : "discrete");
+        const RigidbodyDef def{.velocity = {0, 0, 20}, .continuous = continuous};
+        SceneObject& box = SpawnBox("Box", {0, 0.5f, -10}, {.size = {1, 1, 2}}, &def);
+        Step(150);
+        reached[continuous] = box.GetTransform().Position().z;
+        EXPECT_GT(reached[continuous], 5) << "over the seam at z = 0";
+        EXPECT_NEAR(box.GetTransform().Position().y, 0.5f, 0.05f);
+        scene().Destroy(box);
+        Step();
+    }
+    EXPECT_NEAR(reached[1], reached[0], 0.5f);
+}
