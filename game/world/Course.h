@@ -10,6 +10,11 @@
 // take a seeded offset, so most are met and some are missed. Their order, kinds and offsets
 // come from the seed; their places follow the flight, so the same seed and the same touches
 // give the same course. Broken pieces go with the stretch or floating prop they came from.
+//
+// The weapon's body is continuous (engine/physics): its parts are swept between steps, so it
+// meets props and the ground at any speed. The world keeps its origin at the start line: a
+// float has steps of 7.8 mm or less out to 2^19 units (131 km), the same as the metres of the
+// distance label's own float, so positions are as exact as the label can show that far.
 #pragma once
 
 #include "engine/core/Component.h"
