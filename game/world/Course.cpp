@@ -17,9 +17,9 @@
 namespace {
 // Standing props begin 10 m out, spectators at the start line.
 constexpr float FIRST_PROP_Z = 40;
-// Kept behind the camera, and ahead of it as far as it sees.
+// Kept behind the camera, and 160 m ahead of it: further out, in the haze, a prop is a speck.
 constexpr float BEHIND = 48;
-constexpr float VIEW = 960;
+constexpr float VIEW = 640;
 // Around the target: a little behind, and ahead by a base plus a quarter second of its own
 // speed, so what it reaches in the next steps is already there.
 constexpr float TARGET_BEHIND = 40;
@@ -224,7 +224,9 @@ void Course::SpawnStretch(int64_t index) {
 
     Draws d(Key(_courseSeed, 0, index));
     // A row on the centre line, where the weapon is pulled, and a few out to the sides.
-    for (float z = start + d.Uniform(4, 16); z < end; z += d.Uniform(18, 30)) {
+    // The row begins 10 m out, where the shortest fair throw lands.
+    const float first = start + d.Uniform(4, 16);
+    for (float z = index == 0 ? FIRST_PROP_Z : first; z < end; z += d.Uniform(18, 30)) {
         const Template* kind =
             _groundProps.empty() ? nullptr : &_groundProps[d.Below(_groundProps.size())];
         const float x = d.Uniform(-1.0f, 1.0f);
