@@ -13,6 +13,7 @@
 #include "game/throw/DragManager.h"
 #include "game/throw/ThrowedObject.h"
 #include "game/throw/Thrower.h"
+#include "game/world/Course.h"
 #include "game/world/Obstruction.h"
 #include "game/world/ObstructionFirm.h"
 
@@ -30,6 +31,8 @@ double Round2(double v) { return std::round(v * 100.0) / 100.0; }
 int CountBroken(const Stage* stage) {
     if (!stage) return 0;
     const SceneObject& root = stage->GetObject();
+    // The course drops what the flight left behind, and keeps the count of it.
+    if (const Course* course = root.GetComponent<Course>()) return course->BrokenCount();
     int broken = 0;
     for (Obstruction* o : root.GetComponentsInChildren<Obstruction>(true))
         broken += o->IsCrashed() ? 1 : 0;

@@ -80,6 +80,10 @@ struct BodyState {
     const Transform* lastParent = nullptr;
     int depth = 0; // bodies above it in the hierarchy, for the write-back order
 
+    // A continuous body's pose before the step, where its trigger sweep starts.
+    btTransform sweepFrom = btTransform::getIdentity();
+    bool sweepArmed = false;
+
     // Velocity changes asked for by Force/Acceleration modes, spread over the next step.
     Vec3 pendingForce, pendingAcceleration, pendingTorque, pendingAngularAcceleration;
 };

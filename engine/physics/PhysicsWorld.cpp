@@ -14,12 +14,17 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <tuple>
 
 namespace {
 // A contact point this close (or closer) starts a touch; the pair then counts as touching for
 // as long as Bullet keeps a point for it, so a resting contact does not flicker.
 constexpr float TOUCH_DISTANCE = 0.01f;
+// A continuous body's boxes sweep for solids this much smaller on every side: it stops that
+// far into what it met, so the next step finds the contact, and a box resting on the ground
+// slides over the seam to the next tile instead of catching on its end.
+constexpr float SWEEP_INSET = 0.04f;
 
 uint32_t LayerBit(int layer) { return layer >= 0 && layer < Layers::Count ? 1u << layer : 0u; }
 uint32_t LayerRow(int layer) {
@@ -723,6 +728,131 @@ struct PhysicsWorld::Impl {
                                                                     : -1;
     }
 
+    // ---- continuous bodies ----------------------------------------------------------------
+    //
+    // A fast body can cross a prop or the ground within one step. Bullet's own continuous test
+    // takes single convex shapes only and skips triggers, so each solid part of a continuous
+    // body is swept here from its pose before the step to its pose after it: the body is put
+    // back where its first part would have met a solid shape (the contact and the response
+    // follow in the next step, as for any touch), and the triggers its parts met on the way
+    // enter as if they had overlapped.
+
+    void ArmSweeps() {
+        for (BodyState* b : bodies) {
+            b->sweepArmed = b->inWorld && b->body->_def.continuous && !b->body->_def.isKinematic &&
+                            !b->solids.empty();
+            if (b->sweepArmed) b->sweepFrom = b->rigid->getWorldTransform();
+        }
+    }
+
+    // Collects every trigger a part's shape meets on its way, not just the nearest.
+    struct TriggerSweep final : btCollisionWorld::ConvexResultCallback {
+        const ColliderState* part = nullptr;
+        std::vector<ColliderState*> met;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const ObjectTag* tag =
+                TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            if (!tag || !tag->trigger || !tag->collider || tag->body == part->owner) return false;
+            return (LayerBit(part->layer) & tag->collideBits) &&
+                   (tag->layerBits & LayerRow(part->layer));
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
+            if (const ObjectTag* tag = TagOf(result.m_hitCollisionObject))
+                if (std::find(met.begin(), met.end(), tag->collider) == met.end())
+                    met.push_back(tag->collider);
+            return m_closestHitFraction; // stays 1: keep looking further along
+        }
+    };
+
+    // The nearest solid shape a part runs into; surfaces it slides along or leaves do not count.
+    struct SolidSweep final : btCollisionWorld::ClosestConvexResultCallback {
+        SolidSweep(const ColliderState& part, const btVector3& from, const btVector3& to)
+            : ClosestConvexResultCallback(from, to), _part(&part), _motion(to - from) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const ObjectTag* tag =
+                TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            if (!tag || tag->trigger || (tag->body && tag->body == _part->owner)) return false;
+            return (LayerBit(_part->layer) & tag->collideBits) &&
+                   (tag->layerBits & LayerRow(_part->layer));
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
+                                 bool normalInWorld) override {
+            const btVector3 normal =
+                normalInWorld ? result.m_hitNormalLocal
+                              : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                    result.m_hitNormalLocal;
+            if (normal.dot(_motion) >= 0) return 1;
+            return ClosestConvexResultCallback::addSingleResult(result, true);
+        }
+
+    private:
+        const ColliderState* _part;
+        btVector3 _motion;
+    };
+
+    static btTransform PartPose(const BodyState& b, const ColliderState& c, const btTransform& at) {
+        return b.compound ? at * b.compound->getChildTransform(c.childIndex) : at;
+    }
+
+    // Puts each continuous body back to where its first part met a solid shape in this step.
+    void StopAtSolids() {
+        for (BodyState* b : bodies) {
+            if (!b->sweepArmed || !b->inWorld) continue;
+            const btTransform from = b->sweepFrom;
+            const btTransform to = b->rigid->getWorldTransform();
+            if ((to.getOrigin() - from.getOrigin()).length2() < 1e-8f) continue;
+            btScalar first = 1;
+            for (ColliderState* c : b->solids) {
+                auto* convex = dynamic_cast<const btConvexShape*>(c->shape.get());
+                if (!convex) continue;
+                std::optional<btBoxShape> inset;
+                if (auto* box = dynamic_cast<const btBoxShape*>(convex)) {
+                    btVector3 half = box->getHalfExtentsWithMargin() -
+                                     btVector3(SWEEP_INSET, SWEEP_INSET, SWEEP_INSET);
+                    half.setMax(btVector3(1e-3f, 1e-3f, 1e-3f));
+                    inset.emplace(half); // its margin stays inside its thinnest side
+                    convex = &*inset;
+                }
+                const btTransform a = PartPose(*b, *c, from), z = PartPose(*b, *c, to);
+                SolidSweep sweep(*c, a.getOrigin(), z.getOrigin());
+                world.convexSweepTest(convex, a, z, sweep, 0);
+                if (sweep.hasHit()) first = std::min(first, sweep.m_closestHitFraction);
+            }
+            if (first >= 1) continue;
+            btTransform stop(from.getRotation().slerp(to.getRotation(), first),
+                             from.getOrigin().lerp(to.getOrigin(), first));
+            b->rigid->setWorldTransform(stop);
+            b->rigid->setInterpolationWorldTransform(stop);
+        }
+    }
+
+    // Trigger pairs a continuous body's parts crossed in this step that no overlap found.
+    void SweepTriggers(std::vector<Touch>& touches) {
+        for (BodyState* b : bodies) {
+            if (!b->sweepArmed || !b->inWorld) continue;
+            b->sweepArmed = false;
+            const btTransform& to = b->rigid->getWorldTransform();
+            if ((to.getOrigin() - b->sweepFrom.getOrigin()).length2() < 1e-8f &&
+                to.getRotation() == b->sweepFrom.getRotation())
+                continue;
+            for (ColliderState* c : b->solids) {
+                auto* convex = dynamic_cast<const btConvexShape*>(c->shape.get());
+                if (!convex) continue;
+                TriggerSweep sweep;
+                sweep.part = c;
+                world.convexSweepTest(convex, PartPose(*b, *c, b->sweepFrom), PartPose(*b, *c, to),
+                                      sweep, 0);
+                for (ColliderState* t : sweep.met) {
+                    std::pair key{std::min(c->sequence, t->sequence),
+                                  std::max(c->sequence, t->sequence)};
+                    if (touching.Contains(key) || now.Contains(key)) continue;
+                    touches.push_back({key.first, key.second, INT32_MAX, c, t});
+                    now.Insert(key);
+                }
+            }
+        }
+    }
+
     std::vector<Notice> GatherContacts() {
         std::vector<Touch> touches; // pairs that start touching in this step
         now.Clear(touching.Size() + 16);
@@ -766,6 +896,7 @@ struct PhysicsWorld::Impl {
             }
             now.Insert(key);
         }
+        SweepTriggers(touches);
         std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
             return std::tie(x.low, x.high, x.manifold) < std::tie(y.low, y.high, y.manifold);
         });
@@ -880,7 +1011,9 @@ void PhysicsWorld::FixedStep(float dt) {
     m.PushPoses();
     m.Flush();
     m.ApplyPending(dt);
+    m.ArmSweeps();
     m.world.stepSimulation(dt, 0);
+    m.StopAtSolids();
     m.WriteBack();
     std::vector<Impl::Notice> notices = m.GatherContacts();
     m.Deliver(notices);

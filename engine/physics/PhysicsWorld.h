@@ -1,6 +1,8 @@
 // The physics world: an engine system that steps Bullet by the engine's fixed step (in scaled
 // time), keeps bodies and transforms in step and delivers contact notices after each step, in
-// a fixed order. Single-threaded; the same inputs give bit-identical results.
+// a fixed order. Continuous bodies are swept between steps: they stop at the solid shape they
+// would have passed and hear of the triggers on the way. Single-threaded; the same inputs give
+// bit-identical results.
 #pragma once
 
 #include "engine/core/Engine.h"

@@ -67,6 +67,11 @@ void Rigidbody::SetDrag(float perSecond) { _def.drag = perSecond > 0 ? perSecond
 void Rigidbody::SetAngularDrag(float perSecond) {
     _def.angularDrag = perSecond > 0 ? perSecond : 0;
 }
+void Rigidbody::SetContinuous(bool continuous) {
+    if (continuous == _def.continuous) return;
+    _def.continuous = continuous;
+    if (_world) _world->MarkShapeDirty(this);
+}
 void Rigidbody::SetMaxAngularVelocity(float radiansPerSecond) {
     _def.maxAngularVelocity = radiansPerSecond > 0 ? radiansPerSecond : 0;
 }

@@ -28,6 +28,9 @@ struct RigidbodyDef {
     float maxAngularVelocity = 7; // radians/second, enforced at every step
     Vec3 velocity;                // initial, world units/second
     Vec3 angularVelocity;         // initial, radians/second about world axes
+    // Swept between steps, for bodies fast enough to cross a prop or the ground within one:
+    // it stops at the solid shape it would have passed, and triggers on the way hear of it.
+    bool continuous = false;
 };
 
 class Rigidbody final : public Component {
@@ -49,6 +52,9 @@ public:
     void SetAngularDrag(float perSecond);
     float MaxAngularVelocity() const { return _def.maxAngularVelocity; }
     void SetMaxAngularVelocity(float radiansPerSecond);
+    bool IsContinuous() const { return _def.continuous; }
+    // Takes effect from the next physics step.
+    void SetContinuous(bool continuous);
 
     // World units/second; a kinematic body reads 0 and ignores writes and forces.
     Vec3 Velocity() const;

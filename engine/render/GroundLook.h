@@ -15,6 +15,8 @@ struct GroundLookDef {
     Vec3 center{};
     float width = 100;
     float length = 100;
+    // Runs on along +z without end from the near end of that length (an endless course).
+    bool endless = false;
     // Distance stripes across the field, every `stripeSpacing` units from the start line.
     float stripeSpacing = 40;
     float stripeWidth = 0.6f;

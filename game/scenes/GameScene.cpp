@@ -48,6 +48,7 @@
 #include "game/throw/Thrower.h"
 #include "game/throw/TimeScaler.h"
 #include "game/throw/Weapons.h"
+#include "game/world/Course.h"
 #include "game/world/Ground.h"
 #include "game/world/Obstruction.h"
 #include "game/world/ObstructionFirm.h"
@@ -131,8 +132,8 @@ AnimState SwingState(std::string name, std::string bone, float length, bool loop
 
 // The flight's feel. A full-speed level-1 throw leaves at (0, 2.4, 33) units/second and, unboosted,
 // lands some 18 m out; each boosted frame beats gravity, so holding the screen stretches the
-// flight. The air drag bounds how far any throw can go, whatever the fuel, so every flight
-// ends on the ground; the strong grounded gravity makes the landing slide short.
+// flight. The air drag bounds how far any throw can go, whatever the fuel: some 6.7 seconds of
+// its launch speed along the course. The strong grounded gravity makes the landing slide short.
 constexpr Vec3 THROW_SPEED_RATE{0, 0.16f, 2.2f};
 constexpr float GRAVITY_IN_FLIGHT = -4.0f;
 constexpr float GRAVITY_ON_GROUND = -25.0f;
@@ -149,11 +150,13 @@ void BuildChainsaw(SceneObject& root, const ChainsawAssets& assets) {
     root.SetLayer(weaponLayer);
     // Kinematic in the hand; the thrower hands it to the simulation at the throw. Its gravity is
     // the weapon's own.
+    // Continuous: an upgraded throw crosses a prop, or the ground, within one physics step.
     root.AddComponent<Rigidbody>(RigidbodyDef{.mass = 1,
                                               .useGravity = false,
                                               .isKinematic = true,
                                               .drag = WEAPON_DRAG,
-                                              .angularDrag = 0.5f});
+                                              .angularDrag = 0.5f,
+                                              .continuous = true});
     Chainsaw& saw = root.AddComponent<Chainsaw>();
     saw._gravityBeforeGroundCollision = GRAVITY_IN_FLIGHT;
     saw._gravityAfterGroundCollision = GRAVITY_ON_GROUND;
@@ -468,63 +471,74 @@ void BuildFirm(SceneObject& root, const StageAssets& assets, Vec3 size, int nx, 
     firm._crashedRoot = crashed;
 }
 
-// Where the course's obstructions stand: most on the centre line, where the weapon is pulled,
-// in a row that starts 10 m out; the rest out to the sides across the course's width.
-struct Placement {
-    float z;
-    float x;
-    int kind; // 0 wall, 1 tower, 2 crate, 3 barrier
+constexpr const char* START_MARKER = "StartPos";
+constexpr float TILE_THICKNESS = 4;
+
+// What the course is made of, placed as the weapon flies: ground tiles, the four standing props
+// (brick wall, block tower, crate, barrier), the same four floating, and three kinds of fan.
+struct CourseAssets {
+    Template tile;
+    std::vector<Template> groundProps;
+    std::vector<Template> airProps;
+    std::vector<Template> spectators;
 };
 
-std::vector<Placement> CoursePlacements() {
-    static constexpr float CENTRE[] = {0, -1, 1, 0.5f, -0.5f, 1.5f, -1.5f, 0};
-    static constexpr float SIDES[] = {-9, 11, -14, 7, -6, 13};
-    std::vector<Placement> out;
-    for (int i = 0; i < 26; ++i)
-        out.push_back({40 + static_cast<float>(i) * 23, CENTRE[i % 8], (i * 3 + i / 4) % 4});
-    for (int i = 0; i < 12; ++i)
-        out.push_back({60 + static_cast<float>(i) * 48, SIDES[i % 6], i % 4});
+void BuildProp(SceneObject& o, const StageAssets& assets, int kind) {
+    switch (kind) {
+    case 0: BuildWall(o, assets, 3, 3, {1.8f, 1.8f, 0.8f}); break;
+    case 1: BuildWall(o, assets, 1, 7, {1.6f, 1.4f, 1.6f}); break;
+    case 2: BuildFirm(o, assets, {4, 4, 4}, 2, 2, 2); break;
+    default: BuildFirm(o, assets, {6, 3, 1}, 3, 2, 1); break;
+    }
+}
+
+CourseAssets BuildCourseAssets(SceneObject& prefabs, const StageAssets& assets) {
+    CourseAssets out;
+    out.tile = Prefab(prefabs, "GroundTile", [assets](SceneObject& o) {
+        // Thick, so that nothing settles through it; its top is the object's y.
+        o.AddComponent<BoxCollider>(
+            BoxColliderDef{.center = {0, -TILE_THICKNESS * 0.5f, 0},
+                           .size = {GROUND_WIDTH, TILE_THICKNESS, Course::TILE}});
+        o.AddComponent<Ground>()._sandEffPref = assets.sand;
+    });
+    static const char* const KINDS[] = {"Wall", "Tower", "Crate", "Barrier"};
+    for (int kind = 0; kind < 4; ++kind) {
+        out.groundProps.push_back(Prefab(
+            prefabs, KINDS[kind], [assets, kind](SceneObject& o) { BuildProp(o, assets, kind); }));
+        out.airProps.push_back(
+            Prefab(prefabs, std::string("Floating") + KINDS[kind],
+                   [assets, kind](SceneObject& o) { BuildProp(o, assets, kind); }));
+    }
+    static const char* const CHEERS[] = {"Cheer", "Wave", "Jump"};
+    for (int i = 0; i < 3; ++i)
+        out.spectators.push_back(Prefab(prefabs, "Spectator", [i](SceneObject& o) {
+            const std::string cheer = CHEERS[i];
+            Child(o, "Arms", {0, 3.6f, 0});
+            const float length = 0.8f + 0.15f * static_cast<float>(i);
+            o.AddComponent<Animator>(
+                AnimatorDef{.states = {SwingState(cheer, "Arms", length, true, -160, -110)}});
+            o.AddComponent<Spectator>()._animationName = cheer;
+        }));
     return out;
 }
 
-constexpr const char* START_MARKER = "StartPos";
+struct CourseLinks {
+    Ref<TargetFollowCamera> follow;
+    Ref<PlayTimes> playTimes;
+};
 
-void BuildStage(SceneObject& root, const StageAssets& assets) {
+void BuildStage(SceneObject& root, const CourseAssets& assets, const CourseLinks& links) {
     Stage& stage = root.AddComponent<Stage>();
     Child(root, START_MARKER, {0, 0, 0});
     stage._goal = Child(root, "Goal", {0, 0, GOAL_METRES * UNITS_PER_METRE});
-
-    const float length = GROUND_METRES * UNITS_PER_METRE;
-    Child(root, "Ground", {0, -0.5f, length * 0.5f - 40}, [&](SceneObject& o) {
-        o.AddComponent<BoxCollider>(BoxColliderDef{.size = {GROUND_WIDTH, 1, length}});
-        o.AddComponent<Ground>()._sandEffPref = assets.sand;
-    });
-
-    int n = 0;
-    for (const Placement& p : CoursePlacements()) {
-        SceneObject& o = Child(root, "Obstruction" + std::to_string(++n), {p.x, 0, p.z});
-        switch (p.kind) {
-        case 0: BuildWall(o, assets, 3, 3, {1.8f, 1.8f, 0.8f}); break;
-        case 1: BuildWall(o, assets, 1, 7, {1.6f, 1.4f, 1.6f}); break;
-        case 2: BuildFirm(o, assets, {4, 4, 4}, 2, 2, 2); break;
-        default: BuildFirm(o, assets, {6, 3, 1}, 3, 2, 1); break;
-        }
-    }
-
-    static const char* const CHEERS[] = {"Cheer", "Wave", "Jump"};
-    for (int i = 0; i < 24; ++i) {
-        const float side = i % 2 == 0 ? -1.0f : 1.0f;
-        const float z = static_cast<float>(i / 2) * 48.0f;
-        Child(root, "Spectator", {side * (28 + static_cast<float>(i % 3)), 0, z},
-              [&](SceneObject& o) {
-                  const std::string cheer = CHEERS[i % 3];
-                  Child(o, "Arms", {0, 3.6f, 0});
-                  const float length = 0.8f + 0.1f * static_cast<float>(i % 4);
-                  o.AddComponent<Animator>(
-                      AnimatorDef{.states = {SwingState(cheer, "Arms", length, true, -160, -110)}});
-                  o.AddComponent<Spectator>()._animationName = cheer;
-              });
-    }
+    // The ground, the props and the crowd come as the weapon flies.
+    Course& course = root.AddComponent<Course>();
+    course._groundTile = assets.tile;
+    course._groundProps = assets.groundProps;
+    course._airProps = assets.airProps;
+    course._spectators = assets.spectators;
+    course._followCamera = links.follow;
+    course._playTimes = links.playTimes;
 }
 
 // ---- Cameras and overlays -------------------------------------------------------------------
@@ -559,8 +573,10 @@ void BuildGameScene(Scene& scene) {
     Camera& title = CameraAt(cameras, "TitleCamera", {-14, 10, -16}, {18, 40, 0}, 60);
     Camera& human = CameraAt(cameras, "HumanCamera", {0, 9, -20}, {14, 0, 0}, 55);
     Camera& weapon = CameraAt(cameras, "WeaponCamera", {-5, 6, -16}, {12, 17, 0}, 62);
+    Ref<TargetFollowCamera> followCamera;
     Child(managers, "TargetFollowCamera", {}, [&](SceneObject& o) {
         TargetFollowCamera& follow = o.AddComponent<TargetFollowCamera>();
+        followCamera = follow;
         follow._mainCamera = main;
         follow._titleCamera = title;
         follow._humanCamera = human;
@@ -612,8 +628,10 @@ void BuildGameScene(Scene& scene) {
 
     // The start marker of the stage template stays for the scene's life, so distances are
     // measured from it whichever copy of the stage is in play.
-    Template stage =
-        scene.MakeTemplate("Stage", [stageAssets](SceneObject& o) { BuildStage(o, stageAssets); });
+    const CourseAssets courseAssets = BuildCourseAssets(prefabs, stageAssets);
+    const CourseLinks links{followCamera, stores.playTimes};
+    Template stage = scene.MakeTemplate(
+        "Stage", [courseAssets, links](SceneObject& o) { BuildStage(o, courseAssets, links); });
     Ref<SceneObject> startMarker;
     for (Transform* child : stage.object->GetTransform().Children())
         if (child->GetObject().Name() == START_MARKER) startMarker = child->GetObject();

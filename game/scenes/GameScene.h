@@ -1,6 +1,7 @@
 // The game scene, built in code: the scene-wide managers, the economy's stores, the camera and
 // its framings, the screens, the game player template (the thrower and its drag input), the
-// chainsaw and the stage template with its course of obstructions, spectators, ground and goal.
+// chainsaw and the stage template with its goal and its endless course of obstructions,
+// spectators and ground.
 #pragma once
 
 class Scene;
@@ -11,8 +12,7 @@ inline constexpr const char* GAME_SCENE_NAME = "GameScene";
 namespace GameSceneLayout {
 inline constexpr float UNITS_PER_METRE = 4;
 inline constexpr float GOAL_METRES = 50;
-// Upgrades have no ceiling: after fifty plays of buying everything a throw flies about 900 m.
-inline constexpr float GROUND_METRES = 2000;
+// The ground's width; its length has no end (the course goes on as far as a throw).
 inline constexpr float GROUND_WIDTH = 120;
 } // namespace GameSceneLayout
 

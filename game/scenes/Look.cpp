@@ -8,8 +8,10 @@
 #include "engine/render/ParticleLook.h"
 #include "engine/render/RenderAssets.h"
 #include "game/gameflow/Stage.h"
+#include "game/scenes/GameScene.h"
 #include "game/throw/Chainsaw.h"
 #include "game/throw/Thrower.h"
+#include "game/world/Course.h"
 #include "game/world/Ground.h"
 #include "game/world/Obstruction.h"
 #include "game/world/ObstructionFirm.h"
@@ -301,26 +303,39 @@ void DressFirm(SceneObject& firm) {
 
 // ---- The course: the field with its stripes and goal, the goal arch, the start pad, trees.
 
+// The field with its stripes and goal line on `o`, `length` long from `top` (its centre) or
+// endless along the course.
+void AddField(SceneObject& o, SceneObject& stageRoot, Vec3 top, float width, float length,
+              bool endless) {
+    SceneObject* goal = nullptr;
+    if (const Stage* stage = stageRoot.GetComponent<Stage>()) goal = stage->_goal.Get();
+    o.AddComponent<GroundLook>(GroundLookDef{.center = top,
+                                             .width = width,
+                                             .length = length,
+                                             .endless = endless,
+                                             .stripeSpacing = 40,
+                                             .stripeWidth = 0.7f,
+                                             .start = ChildNamed(stageRoot, "StartPos"),
+                                             .goal = goal});
+}
+
+// The course's one field: from a little behind the start line on for ever.
+void DressCourse(SceneObject& stageRoot) {
+    AddField(stageRoot, stageRoot, {0, 0, -20}, GameSceneLayout::GROUND_WIDTH, 40, true);
+}
+
 void DressGround(SceneObject& ground) {
     const BoxCollider* box = ground.GetComponent<BoxCollider>();
     const Vec3 size = box ? box->Size() : Vec3{100, 1, 100};
     const Vec3 top = (box ? box->Center() : Vec3{}) + Vec3{0, size.y * 0.5f, 0};
+    // A tile of the course lies under the course's own field; a ground of its own has one.
     Transform* parent = ground.GetTransform().Parent();
-    SceneObject* start = parent ? ChildNamed(parent->GetObject(), "StartPos") : nullptr;
-    SceneObject* goal = nullptr;
-    if (parent)
-        if (const Stage* stage = parent->GetObject().GetComponent<Stage>())
-            goal = stage->_goal.Get();
-    ground.AddComponent<GroundLook>(GroundLookDef{.center = top,
-                                                  .width = size.x,
-                                                  .length = size.z,
-                                                  .stripeSpacing = 40,
-                                                  .stripeWidth = 0.7f,
-                                                  .start = start,
-                                                  .goal = goal});
+    if (parent && !parent->GetObject().GetComponent<Course>())
+        AddField(ground, parent->GetObject(), top, size.x, size.z, false);
     // Trees along both sides, beyond the crowd.
     const float z0 = ground.GetTransform().Position().z - size.z * 0.5f;
-    for (int i = 0; i < 48; ++i) {
+    const int trees = 2 * static_cast<int>(size.z / 41);
+    for (int i = 0; i < trees; ++i) {
         const float side = i % 2 == 0 ? -1.0f : 1.0f;
         const float z = z0 + 20 + static_cast<float>(i / 2) * 41.0f;
         const float x = side * (40 + static_cast<float>((i * 7) % 11));
@@ -365,6 +380,25 @@ void DressStart(SceneObject& start) {
                 .size = {5.6f, 0.08f, 5.6f},
                 .center = {0, 0.04f, 0},
                 .color = Rgb(0xff9f43)});
+}
+
+// Floating props hang from a bunch of balloons over their top.
+void DressBalloons(SceneObject& prop) {
+    float top = prop.GetTransform().Position().y;
+    for (const Collider* c : prop.GetComponentsInChildren<Collider>(true))
+        top = std::max(top, c->GetBounds().Max().y);
+    const Vec3 knot = prop.GetTransform().InverseTransformPoint(
+        prop.GetTransform().Position() + Vec3{0, top - prop.GetTransform().Position().y, 0});
+    const uint32_t h = Hash(prop.GetTransform().Position());
+    static constexpr Vec3 AT[] = {{-1.1f, 3.2f, 0}, {1.0f, 3.6f, 0.3f}, {0, 4.3f, -0.4f}};
+    for (size_t i = 0; i < std::size(AT); ++i) {
+        const Vec3 balloon = knot + AT[i];
+        Limb(prop, knot, balloon, 0.05f, palette::POST);
+        Add(prop, {.shape = MeshShape::Sphere,
+                   .size = {1.6f, 1.9f, 1.6f},
+                   .center = balloon,
+                   .color = palette::CROWD[(h + i) % std::size(palette::CROWD)]});
+    }
 }
 
 // ---- Effects: colours, sizes and blending by the effect's name.
@@ -473,7 +507,11 @@ void GameLook::DressObject(SceneObject& o) {
     else if (o.GetComponent<Stage>()) {
         if (Stage* stage = o.GetComponent<Stage>(); stage->_goal) DressGoal(*stage->_goal);
         if (SceneObject* start = ChildNamed(o, "StartPos")) DressStart(*start);
+        if (o.GetComponent<Course>()) DressCourse(o);
     }
+    if ((o.GetComponent<Obstruction>() || o.GetComponent<ObstructionFirm>()) &&
+        o.Name().starts_with("Floating"))
+        DressBalloons(o);
     if (o.GetComponent<ParticleEffect>() && !o.GetComponent<ParticleLook>()) DressEffect(o);
 }
 

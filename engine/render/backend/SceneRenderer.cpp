@@ -533,7 +533,9 @@ float SceneRenderer::Impl::GroundBelow(Vec3 p) const {
     float best = -INFINITY;
     for (const Field& f : fields) {
         const GroundLookDef& d = f.look->Def();
-        if (std::fabs(p.x - f.top.x) > d.width * 0.5f || std::fabs(p.z - f.top.z) > d.length * 0.5f)
+        const float along = p.z - f.top.z;
+        if (std::fabs(p.x - f.top.x) > d.width * 0.5f || along < -d.length * 0.5f ||
+            (!d.endless && along > d.length * 0.5f))
             continue;
         if (f.top.y <= p.y + 0.5f) best = std::max(best, f.top.y);
     }
@@ -616,7 +618,9 @@ void SceneRenderer::Impl::DrawFields(const CameraView& view, SceneDrawStats& sta
                  view.eye.z + reach);
         else
             quad(f.top.x - d.width * 0.5f, f.top.x + d.width * 0.5f, f.top.y,
-                 f.top.z - d.length * 0.5f, f.top.z + d.length * 0.5f);
+                 f.top.z - d.length * 0.5f,
+                 d.endless ? std::max(f.top.z + d.length * 0.5f, view.eye.z + reach)
+                           : f.top.z + d.length * 0.5f);
     }
     gl_util::Upload(GL_ARRAY_BUFFER, groundVbo, quads.data(), quads.size() * sizeof(float),
                     groundCapacity);
@@ -624,8 +628,11 @@ void SceneRenderer::Impl::DrawFields(const CameraView& view, SceneDrawStats& sta
     for (size_t i = 0; i < fields.size(); ++i) {
         const Field& f = fields[i];
         const GroundLookDef& d = f.look->Def();
+        // An endless field reaches past whatever the camera sees.
+        const float farEnd = d.endless ? std::max(f.top.z + d.length * 0.5f, view.eye.z + reach)
+                                       : f.top.z + d.length * 0.5f;
         glUniform4f(gl_util::Uniform(groundProgram, "uRect"), f.top.x - d.width * 0.5f,
-                    f.top.z - d.length * 0.5f, f.top.x + d.width * 0.5f, f.top.z + d.length * 0.5f);
+                    f.top.z - d.length * 0.5f, f.top.x + d.width * 0.5f, farEnd);
         SetColor3(gl_util::Uniform(groundProgram, "uSurround"), d.surround);
         SetColor3(gl_util::Uniform(groundProgram, "uGrass"), d.grass);
         SetColor3(gl_util::Uniform(groundProgram, "uGrassAlt"), d.grassAlt);

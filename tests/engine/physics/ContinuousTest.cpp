@@ -1,0 +1,84 @@
+#include "engine/physics/Layers.h"
+#include "tests/support/PhysicsTest.h"
+
+// A body at 40,000 units/second (10 km/s on the game's scale) moves 800 units a step here:
+// only a continuous body meets what lies between two of its poses.
+class ContinuousTest : public PhysicsTest {
+protected:
+    static constexpr float SPEED = 40000;
+
+    SceneObject& SpawnFast(bool continuous, Vec3 at, Vec3 velocity) {
+        const RigidbodyDef def{.useGravity = false, .velocity = velocity, .continuous = continuous};
+        SceneObject& fast = SpawnBox("Fast", at, {.size = {1, 1, 2}}, &def);
+        Record(fast, "fast");
+        return fast;
+    }
+};
+
+TEST_F(ContinuousTest, TriggersCrossedWithinOneStepEnterInTheUsualOrder) {
+    SceneObject& near = SpawnBox("Near", {0, 0, 300}, {.size = {4, 4, 1}, .isTrigger = true});
+    SceneObject& far = SpawnBox("Far", {0, 0, 500}, {.size = {4, 4, 1}, .isTrigger = true});
+    // Debris does not touch the weapon: crossing it is no notice either.
+    SceneObject& debris = SpawnBox("Debris", {0, 0, 400}, {.size = {4, 4, 1}, .isTrigger = true});
+    debris.SetLayer(Layers::NameToLayer("Crashed"));
+    Record(near, "near");
+    Record(far, "far");
+    Record(debris, "debris");
+
+    for (bool continuous : {false, true}) {
+        SCOPED_TRACE(continuous ? "continuous" : "discrete");
+        contacts->notes.clear();
+        SceneObject& fast = SpawnFast(continuous, {0, 0, 0}, {0, 0, SPEED});
+        fast.SetLayer(Layers::NameToLayer("Weapon"));
+        Step(3);
+        EXPECT_GT(fast.GetTransform().Position().z, 1000) << "it flew on: triggers do not stop it";
+        const std::vector<std::string> expected =
+            continuous ? std::vector<std::string>{"near.Trigger(Fast)", "fast.Trigger(Near)",
+                                                  "far.Trigger(Fast)", "fast.Trigger(Far)"}
+                       : std::vector<std::string>{};
+        EXPECT_EQ(contacts->Lines(), expected);
+        scene().Destroy(fast);
+        Step();
+    }
+}
+
+TEST_F(ContinuousTest, TheGroundStopsAContinuousBodyWithAContact) {
+    SceneObject& ground = SpawnBox("Ground", {0, -0.5f, 0}, {.size = {4000, 1, 4000}});
+    Record(ground, "ground");
+    // Steeply down at full speed: a discrete body is far below the ground after one step.
+    const Vec3 velocity = Vec3{0, -1, 1}.Normalized() * SPEED;
+    for (bool continuous : {false, true}) {
+        SCOPED_TRACE(continuous ? "continuous" : "discrete");
+        contacts->notes.clear();
+        SceneObject& fast = SpawnFast(continuous, {0, 200, 0}, velocity);
+        Step(4);
+        if (continuous) {
+            EXPECT_EQ(contacts->Lines(), (std::vector<std::string>{"ground.Collision(Fast)",
+                                                                   "fast.Collision(Ground)"}));
+            EXPECT_GT(fast.GetTransform().Position().y, -0.5f) << "not through the ground";
+        } else {
+            EXPECT_TRUE(contacts->notes.empty());
+            EXPECT_LT(fast.GetTransform().Position().y, -100);
+        }
+        scene().Destroy(fast);
+        Step();
+    }
+}
+
+TEST_F(ContinuousTest, ASlideOverTheSeamOfTwoGroundBoxesGoesOnAsADiscreteOneDoes) {
+    SpawnBox("Near", {0, -2, -50}, {.size = {20, 4, 100}});
+    SpawnBox("Far", {0, -2, 50}, {.size = {20, 4, 100}});
+    float reached[2] = {};
+    for (bool continuous : {false, true}) {
+        SCOPED_TRACE(continuous ? "continuous" : "discrete");
+        const RigidbodyDef def{.velocity = {0, 0, 20}, .continuous = continuous};
+        SceneObject& box = SpawnBox("Box", {0, 0.5f, -10}, {.size = {1, 1, 2}}, &def);
+        Step(150);
+        reached[continuous] = box.GetTransform().Position().z;
+        EXPECT_GT(reached[continuous], 5) << "over the seam at z = 0";
+        EXPECT_NEAR(box.GetTransform().Position().y, 0.5f, 0.05f);
+        scene().Destroy(box);
+        Step();
+    }
+    EXPECT_NEAR(reached[1], reached[0], 0.5f);
+}
