@@ -658,7 +658,14 @@ struct PhysicsWorld::Impl {
                 b->pendingTorque = b->pendingAngularAcceleration = {};
                 r.activate(true);
             }
-            if (d.drag > 0) r.setLinearVelocity(r.getLinearVelocity() / (1 + dt * d.drag));
+            if (d.fallDrag) {
+                btVector3 v = r.getLinearVelocity();
+                const float along = 1 + dt * d.drag;
+                const float down = v.y() < 0 ? 1 + dt * std::max(*d.fallDrag, 0.0f) : along;
+                r.setLinearVelocity({v.x() / along, v.y() / down, v.z() / along});
+            } else if (d.drag > 0) {
+                r.setLinearVelocity(r.getLinearVelocity() / (1 + dt * d.drag));
+            }
             if (d.angularDrag > 0)
                 r.setAngularVelocity(r.getAngularVelocity() / (1 + dt * d.angularDrag));
             ClampSpin(*b);

@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 
 #include <memory>
+#include <optional>
 
 class Collider;
 class PhysicsWorld;
@@ -24,6 +25,10 @@ struct RigidbodyDef {
     bool useGravity = true;       // the world's gravity acts on it
     bool isKinematic = false;     // follows its transform instead of the simulation
     float drag = 0;               // linear damping, 1/second
+    // Linear damping of a downward speed, 1/second; unset: `drag`. A thrown weapon's air drag
+    // holds back its run and its climb, but a high throw must come down in seconds, not float
+    // down at the drag's terminal speed for a minute.
+    std::optional<float> fallDrag;
     float angularDrag = 0;        // angular damping, 1/second
     float maxAngularVelocity = 7; // radians/second, enforced at every step
     Vec3 velocity;                // initial, world units/second
@@ -47,6 +52,7 @@ public:
     // Turning kinematic off hands the body to the simulation at rest; the caller sets its speed.
     void SetKinematic(bool kinematic);
     float Drag() const { return _def.drag; }
+    float FallDrag() const { return _def.fallDrag.value_or(_def.drag); }
     void SetDrag(float perSecond);
     float AngularDrag() const { return _def.angularDrag; }
     void SetAngularDrag(float perSecond);

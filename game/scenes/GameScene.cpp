@@ -133,7 +133,9 @@ AnimState SwingState(std::string name, std::string bone, float length, bool loop
 // The flight's feel. A full-speed level-1 throw leaves at (0, 2.4, 33) units/second and, unboosted,
 // lands some 18 m out; each boosted frame beats gravity, so holding the screen stretches the
 // flight. The air drag bounds how far any throw can go, whatever the fuel: some 6.7 seconds of
-// its launch speed along the course. The strong grounded gravity makes the landing slide short.
+// its launch speed along the course. The drag holds back the run and the climb but not the fall:
+// an upgraded throw climbs in proportion to its speed, and coming down at the drag's terminal
+// speed would take it a minute or more. The strong grounded gravity makes the landing slide short.
 constexpr Vec3 THROW_SPEED_RATE{0, 0.16f, 2.2f};
 constexpr float GRAVITY_IN_FLIGHT = -4.0f;
 constexpr float GRAVITY_ON_GROUND = -25.0f;
@@ -155,6 +157,7 @@ void BuildChainsaw(SceneObject& root, const ChainsawAssets& assets) {
                                               .useGravity = false,
                                               .isKinematic = true,
                                               .drag = WEAPON_DRAG,
+                                              .fallDrag = 0,
                                               .angularDrag = 0.5f,
                                               .continuous = true});
     Chainsaw& saw = root.AddComponent<Chainsaw>();

@@ -123,7 +123,8 @@ Vec3 Predict(const ThrowedObject& weapon, const Rigidbody& body, float seconds) 
     for (float t = 0; t < seconds; t += H) {
         v.y += weapon.Gravity() * H;
         if (weapon.IsBoosting()) v += weapon._boostDirection;
-        v = v / (1 + H * body.Drag());
+        v = {v.x / (1 + H * body.Drag()), v.y / (1 + H * (v.y < 0 ? body.FallDrag() : body.Drag())),
+             v.z / (1 + H * body.Drag())};
         p += v * H;
         if (pulled) p.x -= p.x * H;
     }

@@ -145,3 +145,26 @@ TEST_F(BodiesTest, PhysicsStepsInScaledTime) {
     Step(50);                   // one real second, a tenth of a second of game time
     EXPECT_NEAR(body.Velocity().y, -0.981f, 0.02f);
 }
+
+// Drag slows every way a body moves, unless its fall has a drag of its own: a body without
+// drag on its fall comes down as if in a vacuum while its run and its climb are still held back.
+TEST_F(BodiesTest, AFallDragOfItsOwnHoldsBackOnlyTheFall) {
+    RigidbodyDef dragged{.useGravity = false, .drag = 2, .velocity = {10, 10, 0}};
+    RigidbodyDef freeFall = dragged;
+    freeFall.fallDrag = 0;
+    Rigidbody& a = *SpawnBox("Dragged", {0, 0, 0}, {}, &dragged).GetComponent<Rigidbody>();
+    Rigidbody& b = *SpawnBox("FreeFall", {0, 0, 10}, {}, &freeFall).GetComponent<Rigidbody>();
+    Step(10);
+    for (Rigidbody* r : {&a, &b}) {
+        EXPECT_LT(r->Velocity().x, 10) << "the run is held back";
+        EXPECT_LT(r->Velocity().y, 10) << "and the climb";
+    }
+    EXPECT_EQ(a.Velocity(), b.Velocity()) << "the same while climbing";
+
+    a.SetVelocity({10, -10, 0});
+    b.SetVelocity({10, -10, 0});
+    Step(10);
+    EXPECT_GT(a.Velocity().y, -10) << "drag holds back the fall";
+    EXPECT_FLOAT_EQ(b.Velocity().y, -10) << "no drag on the fall";
+    EXPECT_FLOAT_EQ(b.Velocity().x, a.Velocity().x);
+}
