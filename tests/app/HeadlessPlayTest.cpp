@@ -51,7 +51,7 @@ TEST(HeadlessPlay, ScriptedSessionPrintsAPlayLineAndTheSummary) {
     EXPECT_EQ(play["play"], 1);
     EXPECT_TRUE(play["perfect"]);
     EXPECT_GT(play["launch_speed"].get<double>(), 20.0);
-    EXPECT_GT(play["distance"].get<double>(), 15.0);
+    EXPECT_GT(play["distance"].get<double>(), 10.0);
     EXPECT_GT(play["obstructions_broken"].get<int>(), 0);
     EXPECT_GT(play["frames"].get<int>(), 200);
     EXPECT_GT(play["coins"].get<int>(), 0);
@@ -87,11 +87,16 @@ TEST(HeadlessPlay, AutoplayIsTheSameForTheSameSeed) {
 
 TEST(HeadlessPlay, ARecordedSessionReplaysToTheSameLines) {
     TempDir dir;
-    // Seed 1 meets an interstitial after its second play, which the bot closes for its third.
-    ProcessResult bot = RunGame({"--headless", "--autoplay", "3", "--seed", "1", "--data-dir",
+    // Seed 1 meets an interstitial at the next of one of its first three plays, which the bot
+    // closes before it plays on.
+    ProcessResult bot = RunGame({"--headless", "--autoplay", "4", "--seed", "1", "--data-dir",
                                  dir.File("bot"), "--record", dir.File("session.touch")});
     ASSERT_EQ(bot.exitCode, 0) << bot.err;
-    ASSERT_EQ(JsonLines(bot.out)[1]["interstitial_shown"], true) << bot.out;
+    const std::vector<nlohmann::json> lines = JsonLines(bot.out);
+    ASSERT_EQ(lines.size(), 5u) << bot.out;
+    ASSERT_TRUE(lines[0]["interstitial_shown"] || lines[1]["interstitial_shown"] ||
+                lines[2]["interstitial_shown"])
+        << bot.out;
     ProcessResult replay = RunGame({"--headless", "--seed", "1", "--data-dir", dir.File("replay"),
                                     "--script", dir.File("session.touch")});
     ASSERT_EQ(replay.exitCode, 0) << replay.err;

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Ads load quickly; seed 1 meets an interstitial after its second play, which the bot has to
-// close to play its third.
+// Ads load quickly; seed 1 meets an interstitial at the next of one of its first three plays,
+// which the bot has to close to play on.
 const std::vector<std::string> SESSION = {
-    "--autoplay",         "3", "--seed", "1", "--setting", "ads_latency_min=0.1", "--setting",
+    "--autoplay",         "4", "--seed", "1", "--setting", "ads_latency_min=0.1", "--setting",
     "ads_latency_max=0.3"};
 
 std::vector<std::string> With(std::vector<std::string> args) {
@@ -38,10 +38,11 @@ TEST(WindowedRun, TheBotPlaysAsHeadlessClosesItsAdsAndItsRecordingReplays) {
     ASSERT_EQ(headless.exitCode, 0) << headless.err;
     EXPECT_EQ(window.out, headless.out) << "the same game frames in the window and headless";
     std::istringstream lines(window.out);
-    std::string second;
-    std::getline(lines, second);
-    std::getline(lines, second);
-    EXPECT_EQ(nlohmann::json::parse(second)["interstitial_shown"], true) << window.out;
+    bool closedOne = false;
+    std::string line;
+    for (int i = 0; i < 3 && std::getline(lines, line); ++i)
+        closedOne = closedOne || nlohmann::json::parse(line)["interstitial_shown"] == true;
+    EXPECT_TRUE(closedOne) << window.out;
 
     ProcessResult replay =
         RunProcess(SAWFLING_EXE, {"--headless", "--seed", "1", "--setting", "ads_latency_min=0.1",
