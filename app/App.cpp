@@ -196,12 +196,11 @@ int RunApp(const Options& options) {
         return true;
     };
     if (windowed) {
-        WindowOptions window{.runFrame = step,
-                             .touchesFromWindow = options.script.empty() && !options.autoplay,
-                             .frameRateCap = options.screenshot.empty() ? 60 : 0,
-                             .onOpen = [&](RenderSystem& render) {
-                                 AdOverlayView::Attach(render, *Input::Current(), adNetwork);
-                             }};
+        WindowOptions window{
+            .runFrame = step,
+            .touchesFromWindow = options.script.empty() && !options.autoplay,
+            .frameRateCap = options.screenshot.empty() ? 60 : 0,
+            .onOpen = [&](RenderSystem& render) { AdOverlayView::Attach(render, adNetwork); }};
         if (!options.screenshot.empty())
             window.screenshots = {{options.screenshotFrame, options.screenshot}};
         if (int windowCode = RunWindowed(engine, window); windowCode != 0) code = windowCode;
