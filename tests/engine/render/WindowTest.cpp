@@ -2,6 +2,7 @@
 // touches, pause notices and a quit request, and the game's taps as window clicks give them.
 #include "VirtualDisplay.h"
 
+#include "app/AdOverlayView.h"
 #include "app/Session.h"
 #include "app/WindowRunner.h"
 #include "engine/core/Screen.h"
@@ -9,7 +10,13 @@
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/render/backend/RenderSystem.h"
+#include "engine/ui/UI.h"
+#include "game/economy/LevelUpBtn.h"
+#include "game/economy/LevelUpGroupManager.h"
+#include "game/economy/LevelUpManager.h"
+#include "game/gameflow/GameSequencer.h"
 #include "game/scenes/GameScene.h"
+#include "platform/ads/AdNetworkClock.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/SceneTest.h"
@@ -18,6 +25,7 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -308,6 +316,67 @@ TEST_F(GameWindowTest, FocusLostMidSpinThrowsAsALiftWould) {
     for (int i = 0; i < 300 && session->Report().CurrentPhase() == PlayReport::Phase::Spinning; ++i)
         Frames(1);
     EXPECT_EQ(session->Report().CurrentPhase(), PlayReport::Phase::Thrown);
+}
+
+// The banner arrives a few seconds into the upgrade screen. Photographed with the banner up, the
+// bottom row of every upgrade button shows the button, not the banner's black strip.
+TEST_F(WindowTest, TheBannerCoversNoUpgradeButtonOnAnyWindowSize) {
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{400, 700}, std::pair{1080, 1920}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        LocalAdNetwork network{{.fillRate = 1, .steppedClock = true}};
+        AdNetworks::Scope ads{network, "test-key"};
+        Engine engine;
+        engine.AddSystem<AdNetworkClock>(network);
+        std::ostringstream out;
+        PlaySession session(engine, out);
+        session.WatchAds(network);
+        engine.GetScene().LoadSceneNow("GameScene");
+        const std::string shot = dir.File("banner" + std::to_string(w) + ".png");
+        int frames = 0;
+        bool requested = false;
+        RenderSystem* render = nullptr;
+        const int code = RunWindowed(
+            engine, {.window = {.width = w, .height = h},
+                     .runFrame =
+                         [&] {
+                             session.RunFrame();
+                             if (network.Snapshot().banner.visible && !requested) {
+                                 render->RequestScreenshot(shot); // the next frame's picture
+                                 requested = true;
+                             }
+                             return ++frames < 600 && !std::filesystem::exists(shot);
+                         },
+                     .touchesFromWindow = false,
+                     .frameRateCap = 0,
+                     .onOpen =
+                         [&](RenderSystem& r) {
+                             render = &r;
+                             AdOverlayView::Attach(r, network);
+                         }});
+        ASSERT_EQ(code, 0);
+        ASSERT_TRUE(network.Snapshot().banner.visible) << "no banner within 600 frames";
+        const Png png = LoadPng(shot);
+        ASSERT_EQ(png.width, Screen::Width());
+        ASSERT_EQ(png.height, Screen::Height());
+        const Rect strip =
+            AdOverlayView::BannerStrip(png.width, png.height, network.Snapshot().banner.height);
+        // The strip is there and black.
+        const Average banner = Mean(png, 0, png.height - 2, png.width, png.height);
+        EXPECT_LT(banner.r + banner.g + banner.b, 30);
+        auto* sequencer = engine.GetScene().FindFirstActive<GameSequencer>();
+        ASSERT_NE(sequencer, nullptr);
+        for (const Ref<LevelUpManager>& m :
+             sequencer->GamePlayerInstance()->_levelUpGroup->_levelUpMngs) {
+            const std::optional<Rect> r = UI::ScreenRect(m->_levelUpBtn->_button->GetObject());
+            ASSERT_TRUE(r);
+            EXPECT_GE(r->y, strip.YMax());
+            // The button's bottom row, in image rows from the top.
+            const int row = png.height - 1 - static_cast<int>(r->y + 1);
+            const Average bottom = Mean(png, static_cast<int>(r->x + r->width * 0.25f), row,
+                                        static_cast<int>(r->x + r->width * 0.75f), row + 1);
+            EXPECT_GT(bottom.r + bottom.g + bottom.b, 60) << "the banner's black over the button";
+        }
+    }
 }
 
 } // namespace
