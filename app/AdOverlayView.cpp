@@ -4,7 +4,6 @@
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/render/backend/RenderSystem.h"
-#include "engine/ui/UI.h"
 #include "platform/ads/LocalAdNetwork.h"
 
 #include <algorithm>
@@ -74,10 +73,10 @@ void Paint(OverlayPainter& p, const AdScreen& screen) {
     const float h = static_cast<float>(p.ScreenHeight());
     const float unit = std::min(w / 1080.0f, h / 1920.0f);
     if (screen.banner.visible) {
-        const float bannerH = screen.banner.height * unit;
-        p.FillRect({0, 0, w, bannerH}, {0, 0, 0, 1});
-        p.DrawText("SAW FLING  -  fling further with upgrades!", {0, 0, w, bannerH},
-                   bannerH * 0.32f, {1, 0.85f, 0.2f, 1});
+        const Rect strip = BannerStrip(p.ScreenWidth(), p.ScreenHeight(), screen.banner.height);
+        p.FillRect(strip, {0, 0, 0, 1});
+        p.DrawText("SAW FLING  -  fling further with upgrades!", strip, strip.height * 0.32f,
+                   {1, 0.85f, 0.2f, 1});
     }
     const AdOverlay& ad = screen.overlay;
     if (ad.kind == AdOverlayKind::None) return;
@@ -101,6 +100,11 @@ void Paint(OverlayPainter& p, const AdScreen& screen) {
     }
 }
 } // namespace
+
+Rect BannerStrip(int screenWidth, int screenHeight, float heightUnits) {
+    const float unit = std::min(screenWidth / 1080.0f, screenHeight / 1920.0f);
+    return {0, 0, static_cast<float>(screenWidth), heightUnits * unit};
+}
 
 Rect CloseButton(int screenWidth, int screenHeight) {
     const float size = std::min(screenWidth, screenHeight) * 0.12f;

@@ -36,7 +36,13 @@ PlaySession::PlaySession(Engine& engine, std::ostream& out)
 
 void PlaySession::UseBot(uint64_t seed, BotStyle style) { _bot.emplace(*_finger, seed, style); }
 
-void PlaySession::WatchAds(const LocalAdNetwork& ads) { _ads = &ads; }
+void PlaySession::WatchAds(const LocalAdNetwork& ads) {
+    _ads = &ads;
+    // A full-screen ad covers the whole screen: its own close button is the only control, and
+    // nothing under it, button or play field, takes a tap.
+    if (UISystem* ui = _engine->GetSystem<UISystem>())
+        ui->SetCover([&ads](Vec2) { return ads.Snapshot().overlay.kind != AdOverlayKind::None; });
+}
 
 std::optional<Vec3> PlaySession::NextButtonTapPoint() const {
     if (!_sequencer || !_sequencer->_resultView) return std::nullopt;

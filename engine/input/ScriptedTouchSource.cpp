@@ -42,6 +42,7 @@ void ScriptedTouchSource::Enqueue(TouchEvent event) {
         return;
     }
     if (event.action != TouchAction::Move) f.willBeDown = wantsDown;
+    f.willBeAt = {event.x, event.y, 0};
     f.pending.push_back(event);
 }
 
@@ -53,17 +54,19 @@ void ScriptedTouchSource::MoveTo(float x, float y, int fingerId) {
     Enqueue({.action = TouchAction::Move, .x = x, .y = y, .fingerId = fingerId});
 }
 
+// A press and a release given in one frame (a quick click) lift the finger where it went down,
+// not where the previous touch was last reported.
 void ScriptedTouchSource::Release(int fingerId) {
     Finger& f = FingerFor(fingerId);
     Enqueue(
-        {.action = TouchAction::Up, .x = f.position.x, .y = f.position.y, .fingerId = fingerId});
+        {.action = TouchAction::Up, .x = f.willBeAt.x, .y = f.willBeAt.y, .fingerId = fingerId});
 }
 
 void ScriptedTouchSource::Cancel(int fingerId) {
     Finger& f = FingerFor(fingerId);
     Enqueue({.action = TouchAction::Cancel,
-             .x = f.position.x,
-             .y = f.position.y,
+             .x = f.willBeAt.x,
+             .y = f.willBeAt.y,
              .fingerId = fingerId});
 }
 

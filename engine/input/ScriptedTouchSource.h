@@ -21,7 +21,8 @@ public:
     bool ScriptDone() const { return _nextScripted >= _script.size(); }
 
     // Calls for a finger, delivered in the next polled frame. A press of a finger that is down,
-    // or a move or release of one that is up, is ignored with a warning.
+    // or a move or release of one that is up, is ignored with a warning. A release or cancel
+    // lifts the finger where the calls before it left it, even before those were delivered.
     void Press(float x, float y, int fingerId = 0);
     void MoveTo(float x, float y, int fingerId = 0);
     void Release(int fingerId = 0);
@@ -36,7 +37,8 @@ private:
         int id = 0;
         bool down = false;       // as reported so far
         bool willBeDown = false; // after every queued event
-        Vec3 position{};
+        Vec3 position{};         // as reported so far
+        Vec3 willBeAt{};         // after every queued event: where a release given now lifts
         std::deque<TouchEvent> pending{};
     };
 

@@ -9,6 +9,7 @@
 Canvas::Canvas(CanvasDef def) : _def(def) {
     SetReferenceResolution(def.referenceResolution);
     SetMatchWidthOrHeight(def.matchWidthOrHeight);
+    SetBottomInset(def.bottomInset);
 }
 
 // The UI walk reads the scene's list of canvases rather than searching every object.
@@ -36,6 +37,11 @@ float Canvas::ScaleFactorFor(int screenWidth, int screenHeight) const {
     return std::exp2(byWidth + (byHeight - byWidth) * match);
 }
 
+void Canvas::SetBottomInset(float units) { _def.bottomInset = std::max(units, 0.0f); }
+
 Rect Canvas::ScreenRect() const {
-    return {0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+    const float w = static_cast<float>(Screen::Width());
+    const float h = static_cast<float>(Screen::Height());
+    const float inset = std::min(_def.bottomInset * ScaleFactor(), h * 0.5f);
+    return {0, inset, w, h - inset};
 }

@@ -15,6 +15,9 @@ struct CanvasDef {
     float matchWidthOrHeight = 0.5f;
     // Canvases draw in rising order; equal orders in creation order.
     int sortOrder = 0;
+    // Reference units along the bottom edge kept clear of the layout (where an ad banner
+    // shows): the safe area is the screen above them.
+    float bottomInset = 0;
 };
 
 class Canvas : public Component {
@@ -34,7 +37,12 @@ public:
     // default).
     float ScaleFactor() const;
     float ScaleFactorFor(int screenWidth, int screenHeight) const;
-    // The whole screen, in pixels: the rect the canvas's children are laid out in.
+    float BottomInset() const { return _def.bottomInset; }
+    // Negative insets are raised to 0.
+    void SetBottomInset(float units);
+
+    // The safe area, in pixels: the screen above the bottom inset (scaled like the layout, and
+    // never more than half the screen), the rect the canvas's children are laid out in.
     Rect ScreenRect() const;
 
 protected:

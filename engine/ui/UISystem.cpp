@@ -9,8 +9,12 @@
 UISystem& UISystem::Install(Engine& engine) {
     if (UISystem* existing = engine.GetSystem<UISystem>()) return *existing;
     Input& input = Input::Install(engine);
-    input.SetPointerOverUIHook([](int, Vec3 p) { return UI::IsPointerOverUI({p.x, p.y}); });
-    return engine.AddSystem<UISystem>();
+    UISystem& ui = engine.AddSystem<UISystem>();
+    input.SetPointerOverUIHook([&ui](int, Vec3 p) {
+        const Vec2 at{p.x, p.y};
+        return ui.Covers(at) || UI::IsPointerOverUI(at);
+    });
+    return ui;
 }
 
 void UISystem::PollInput() {
@@ -36,6 +40,7 @@ void UISystem::PollInput() {
 
 void UISystem::Begin(int fingerId, Vec2 at) {
     std::erase_if(_presses, [&](const Press& p) { return p.fingerId == fingerId; });
+    if (Covers(at)) return;
     Button* button = UI::ButtonAt(at);
     if (!button || !button->Interactable()) return;
     _presses.push_back({.fingerId = fingerId, .button = button, .epoch = button->_pressEpoch});
@@ -49,7 +54,8 @@ void UISystem::End(int fingerId, Vec2 at, bool canceled) {
     _presses.erase(it);
     Button* button = press.button.Get();
     if (canceled || !button || button->_pressEpoch != press.epoch) return;
-    if (UI::ButtonAt(at) != button) return;
+    // A cover that came up while the finger was down takes the lift as well.
+    if (Covers(at) || UI::ButtonAt(at) != button) return;
     button->Click();
 }
 
@@ -63,7 +69,7 @@ void UISystem::RefreshLooks() {
         Vec3 at = Input::PointerPosition();
         for (const Touch& t : Input::Touches())
             if (t.fingerId == p.fingerId) at = t.position;
-        if (UI::ButtonAt({at.x, at.y}) != button) continue;
+        if (Covers({at.x, at.y}) || UI::ButtonAt({at.x, at.y}) != button) continue;
         ++button->_pressCount;
         _looked.push_back(button);
     }

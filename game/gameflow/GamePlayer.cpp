@@ -2,6 +2,7 @@
 
 #include "engine/core/Assert.h"
 #include "engine/core/SceneObject.h"
+#include "engine/prefs/PrefsTransaction.h"
 #include "engine/reactive/Reactive.h"
 #include "game/economy/CoinReward.h"
 #include "game/economy/LevelUpGroupManager.h"
@@ -140,11 +141,14 @@ void GamePlayer::WireFuelAndBoost(ThrowedObject& weapon) {
 }
 
 void GamePlayer::OnEndMeasuring(float distance) {
+    // The unbanked reward and the play count reach the disk together with the result.
+    PrefsTransaction result(Prefs::Current());
     _coinReward->AddCoinRewardByDistance(distance);
     const float goal = _distanceMeasuring->PositionToDistance(_stage->GoalPosition());
     const bool cleared = distance >= goal; // reaching the goal exactly counts
     _resultView->Show(distance, cleared);
     _playTimes->Add();
+    if (!result.Commit()) return; // the store failed: the run stops
     // After the count, so the event's play count includes this play.
     AnalyticsEventSender* analytics = AnalyticsEventSender::Instance();
     SF_ASSERT(analytics != nullptr, "the game scene holds an AnalyticsEventSender");

@@ -1,7 +1,9 @@
 #include "game/gameflow/GameSequencer.h"
 
 #include "engine/core/Assert.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/prefs/PrefsTransaction.h"
 #include "game/ads/InterstitialTimeKeeper.h"
 #include "game/ads/MediationManager.h"
 #include "game/economy/CoinReward.h"
@@ -15,6 +17,11 @@ void GameSequencer::Start() {
     InterstitialTimeKeeper::Instance()->StartTimer();
     MediationManager::Instance()->ShowBanner();
     if (_gamePlayerPref.object) _gamePlayerPref.object->SetActive(false);
+    // The last run ended on a result without a next: its reward is still the player's.
+    if (const int unbanked = _coinReward->Unbanked(); unbanked != 0) {
+        if (!Bank(unbanked)) return;
+        Log::Info("banked " + std::to_string(unbanked) + " coins of the last run's result");
+    }
     GenerateOnePlay();
     Ref<GameSequencer> self = this;
     _resultView->OnClickNextBtn.push_back([self] {
@@ -24,9 +31,8 @@ void GameSequencer::Start() {
 
 void GameSequencer::ClickNext() {
     _resultView->Hide();
-    _totalCoin->AddCoin(_coinReward->Value());
     // The fresh reward is in place before the next play binds the panel to it.
-    _coinReward->Clear();
+    if (!Bank(_coinReward->Value())) return;
     GenerateOnePlay();
     ShowInterstitialIfCan();
 }
@@ -37,6 +43,15 @@ void GameSequencer::ShowInterstitialIfCan() {
     // every later next tries again until one is not available.
     auto restart = [] { InterstitialTimeKeeper::Instance()->StartTimer(); };
     MediationManager::Instance()->ShowInterstitial(restart, restart);
+}
+
+bool GameSequencer::Bank(int coins) {
+    // Balance up and unbanked reward gone reach the disk together: a kill in between can
+    // neither bank twice nor lose the reward.
+    PrefsTransaction bank(Prefs::Current());
+    _totalCoin->AddCoin(coins);
+    _coinReward->Clear();
+    return bank.Commit();
 }
 
 void GameSequencer::GenerateOnePlay() {

@@ -1,5 +1,7 @@
 // The top of the game scene: it makes the first play when the scene starts and, at each press
-// of the result panel's next button, banks the play's coins and makes the following one. A play
+// of the result panel's next button, banks the play's coins and makes the following one. A
+// result's reward that a previous run left unbanked (it ended on the result screen) is banked
+// once when the scene starts. A play
 // is one copy of the game player template wired to a fresh stage; the previous copy is
 // destroyed whenever a new one is made.
 #pragma once
@@ -34,6 +36,9 @@ protected:
 
 private:
     void GenerateOnePlay();
+    // Adds `coins` to the balance and clears the reward, stored unbanked reward included, in one
+    // commit. False when the store could not save (the run stops).
+    bool Bank(int coins);
 
     Ref<GamePlayer> _gPInstance;
 };

@@ -23,6 +23,9 @@ namespace {
 constexpr const char* COIN_ICON = "<sprite=\"coins\" index=0>";
 constexpr UIColor WHITE{1, 1, 1, 1};
 constexpr UIColor GOLD{1, 0.85f, 0.1f, 1};
+// The banner's strip along the bottom edge: a standard banner of 50 points on a 3x phone. The
+// layout stays above it, so the banner arriving covers nothing.
+constexpr float BANNER_AREA_HEIGHT = 150;
 
 Text& AddLabel(SceneObject& o, std::string text, int size, UIColor color = WHITE,
                TextAlignment alignment = TextAlignment::MiddleCenter) {
@@ -98,10 +101,14 @@ void BuildFlight(SceneObject& canvas, GameScreens& out) {
     meter.SetActive(false); // shown at the throw
 }
 
-// After the flight: the panel covers the field, so taps on it start no drag; only its next
-// button goes on.
+// After the flight: the panel covers the field, down through the banner's strip, so taps on it
+// start no drag; only its next button goes on.
 void BuildResult(SceneObject& canvas, GameScreens& out) {
-    SceneObject& panel = Element(canvas, "ResultPanel", UIRectDef::Fill(), [](SceneObject& o) {
+    const UIRectDef wholeScreen{.anchorMin = {0, 0},
+                                .anchorMax = {1, 1},
+                                .pivot = {0.5f, 1},
+                                .sizeDelta = {0, BANNER_AREA_HEIGHT}};
+    SceneObject& panel = Element(canvas, "ResultPanel", wholeScreen, [](SceneObject& o) {
         o.AddComponent<Image>(ImageDef{.color = {0, 0, 0, 0.6f}, .raycastTarget = true});
     });
     Element(panel, "Title", At({0.5f, 0.72f}, {900, 120}),
@@ -136,6 +143,7 @@ void BuildResult(SceneObject& canvas, GameScreens& out) {
 GameScreens BuildGameScreens(Scene& scene) {
     GameScreens out;
     SceneObject& canvas = MakeCanvas(scene, "Canvas");
+    canvas.GetComponent<Canvas>()->SetBottomInset(BANNER_AREA_HEIGHT);
     out.canvas = canvas;
     BuildPrePlay(canvas, out);
     BuildFlight(canvas, out);

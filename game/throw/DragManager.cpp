@@ -14,7 +14,11 @@ bool FirstTouchIs(TouchPhase phase) {
 
 bool DragManager::IsTouchBegun() const { return FirstTouchIs(TouchPhase::Began); }
 bool DragManager::IsDragging() const { return FirstTouchIs(TouchPhase::Moved); }
-bool DragManager::IsTouchEnded() const { return FirstTouchIs(TouchPhase::Ended); }
+// A touch the system cancelled (the window lost focus mid-spin) ends the drag as a lift would,
+// so a spin with enough drag events still throws instead of leaving the thrower stuck.
+bool DragManager::IsTouchEnded() const {
+    return FirstTouchIs(TouchPhase::Ended) || FirstTouchIs(TouchPhase::Canceled);
+}
 
 void DragManager::ObserveDragging() {
     Dispose();

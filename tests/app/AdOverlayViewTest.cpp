@@ -1,17 +1,26 @@
 // The touches a full-screen ad takes: only a tap begun on the close button closes one, an
 // interstitial only once its countdown is over, a rewarded one at any time; a touch begun on an
-// ad never reaches the play field, even after the ad has gone.
+// ad never reaches the play field, even after the ad has gone. The banner's strip covers none of
+// the game's controls.
 #include "app/AdOverlayView.h"
 
+#include "app/Session.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedTouchSource.h"
+#include "engine/prefs/MemoryPrefsStore.h"
+#include "engine/ui/UI.h"
 #include "engine/ui/UITypes.h"
+#include "game/economy/LevelUpBtn.h"
+#include "game/economy/LevelUpGroupManager.h"
+#include "game/economy/LevelUpManager.h"
+#include "game/gameflow/GameSequencer.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "tests/support/SceneTest.h"
 
 #include <algorithm>
 #include <atomic>
+#include <sstream>
 
 namespace {
 void RunUntil(LocalAdNetwork& n, double until) {
@@ -104,4 +113,35 @@ TEST(AdOverlayView, CloseButtonSitsInsideTheTopRightCorner) {
         EXPECT_LE(r.XMax(), w);
         EXPECT_LE(r.YMax(), h);
     }
+}
+
+// The banner arrives a few seconds into the upgrade screen; the layout keeps its strip clear
+// from the start, so each upgrade button stays whole on screen and above it, on any screen.
+TEST(AdOverlayView, UpgradeButtonsStayWhollyAboveTheBannerOnEveryScreen) {
+    for (auto [w, h] :
+         {std::pair{540, 960}, std::pair{400, 700}, std::pair{1080, 1920}, std::pair{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Screen::SetSize(w, h);
+        MemoryPrefsStore store;
+        Prefs::Scope prefs(store);
+        Engine engine;
+        std::ostringstream out;
+        PlaySession session(engine, out);
+        engine.GetScene().LoadSceneNow("GameScene");
+        for (int i = 0; i < 3; ++i) session.RunFrame();
+        auto* sequencer = engine.GetScene().FindFirstActive<GameSequencer>();
+        ASSERT_NE(sequencer, nullptr);
+        const Rect banner = AdOverlayView::BannerStrip(w, h, LocalAdNetworkSettings{}.bannerHeight);
+        const auto& managers = sequencer->GamePlayerInstance()->_levelUpGroup->_levelUpMngs;
+        ASSERT_EQ(managers.size(), 3u);
+        for (const Ref<LevelUpManager>& m : managers) {
+            std::optional<Rect> r = UI::ScreenRect(m->_levelUpBtn->_button->GetObject());
+            ASSERT_TRUE(r);
+            EXPECT_GE(r->y, banner.YMax());
+            EXPECT_GE(r->x, 0);
+            EXPECT_LE(r->XMax(), w);
+            EXPECT_LE(r->YMax(), h);
+        }
+    }
+    Screen::SetSize(Screen::DEFAULT_WIDTH, Screen::DEFAULT_HEIGHT);
 }

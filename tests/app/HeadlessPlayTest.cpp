@@ -1,6 +1,7 @@
 // Headless play through the executable: the bot's and a touch script's JSON lines, the same
 // output for the same seed, a recorded session replayed to the same lines, the balance and play
 // count carried from run to run, and the flags and script lines it refuses before anything runs.
+#include "tests/app/SaveLedger.h"
 #include "tests/support/RunProcess.h"
 
 #include <nlohmann/json.hpp>
@@ -58,6 +59,34 @@ TEST(HeadlessPlay, ScriptedSessionPrintsAPlayLineAndTheSummary) {
     EXPECT_EQ(play["balance"], 0) << "the script never taps next, so nothing is banked";
     EXPECT_EQ(play["play_times"], 1);
     EXPECT_EQ(lines[1]["summary"]["plays"], 1);
+}
+
+// A run that ends on the result screen (the script never taps next) keeps the reward in the
+// store; the next start banks it, and only that one.
+TEST(HeadlessPlay, AQuitOnTheResultKeepsItsRewardAndTheNextStartBanksItOnce) {
+    TempDir dir;
+    WriteFile(dir.File("play.txt"), FullSpeedScript());
+    const std::string store = dir.File("save") + "/prefs.sqlite3";
+    ProcessResult r =
+        RunGame({"--headless", "--script", dir.File("play.txt"), "--data-dir", dir.File("save")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const int coins = JsonLines(r.out).at(0)["coins"];
+    ASSERT_GT(coins, 0);
+    StoreSnapshot quit = ReadStore(store);
+    EXPECT_EQ(quit.Int("TOTAL_COIN", -1), 0);
+    EXPECT_EQ(quit.Int("PENDING_COIN_REWARD", -1), coins);
+
+    for (int run = 0; run < 2; ++run) {
+        // Past the loading screen into the game scene, which banks at its start.
+        r = RunGame({"--headless", "--frames", "400", "--data-dir", dir.File("save")});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err.find("banked " + std::to_string(coins) + " coins") != std::string::npos,
+                  run == 0)
+            << r.err;
+        StoreSnapshot next = ReadStore(store);
+        EXPECT_EQ(next.Int("TOTAL_COIN", -1), coins) << "run " << run;
+        EXPECT_EQ(next.Int("PENDING_COIN_REWARD", -1), 0) << "run " << run;
+    }
 }
 
 TEST(HeadlessPlay, AutoplayIsTheSameForTheSameSeed) {

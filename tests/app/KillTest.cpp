@@ -70,8 +70,10 @@ TEST(KillTest, RandomKillsNeverLoseOrCorruptProgress) {
                              << delay.count() << " ms";
     }
     std::printf("kill test: %d kills, %d stores checked, %d play lines, %d stores ahead of the "
-                "last line, values gone backwards: %d, coins lost: %d\n",
-                kills, checked, lines, ledger.unreported, ledger.wentBackwards, ledger.coinsLost);
+                "last line, %d holding an unbanked result, values gone backwards: %d, coins "
+                "lost: %d\n",
+                kills, checked, lines, ledger.unreported, ledger.unbanked, ledger.wentBackwards,
+                ledger.coinsLost);
     EXPECT_GE(kills, KILLS);
     EXPECT_GT(lines, 0) << "no run lived long enough to print a play";
 }

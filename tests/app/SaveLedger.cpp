@@ -86,7 +86,11 @@ std::string SaveLedger::CheckStore(const StoreSnapshot& store) {
     if (store.integrity != "ok") return "the store fails its integrity check: " + store.integrity;
     long long levels[3];
     for (int i = 0; i < 3; ++i) levels[i] = store.Int(LEVEL_KEYS[i], 1);
-    const long long balance = store.Int("TOTAL_COIN", 0);
+    // A result's reward not banked yet is the player's as much as the balance: the next start
+    // banks it.
+    const long long pending = store.Int("PENDING_COIN_REWARD", 0);
+    const long long balance = store.Int("TOTAL_COIN", 0) + pending;
+    if (pending != 0) ++unbanked;
     const long long plays = store.Int("PLAY_TIMES", 0);
     std::ostringstream why;
     if (!_last.is_null()) {

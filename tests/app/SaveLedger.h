@@ -34,6 +34,7 @@ public:
     int wentBackwards = 0; // values below what a printed line reported
     int coinsLost = 0;     // stores whose balance is below what the ledger allows
     int unreported = 0;    // stores found ahead of the last line
+    int unbanked = 0;      // stores holding a shown result's reward that no next banked yet
 
 private:
     long long Expected(long long spin, long long fuel, long long coin) const;

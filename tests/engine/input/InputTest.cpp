@@ -151,6 +151,29 @@ TEST_F(InputTest, BotCallsTakeEffectInTheNextFrame) {
     EXPECT_EQ(FrameTouches(), "-");
 }
 
+// A quick click: both calls come before the frame that reports the press.
+TEST_F(InputTest, PressAndReleaseInOneFrameLiftWhereThePressWent) {
+    auto& bot = input.EmplaceSource<ScriptedTouchSource>();
+    bot.Press(5, 5);
+    bot.Release();
+    Step();
+    bot.Press(40, 60);
+    bot.MoveTo(42, 60);
+    bot.Release();
+    bot.Press(80, 90);
+    bot.Cancel();
+    std::vector<std::string> seen;
+    std::vector<Vec3> at;
+    for (int i = 0; i < 5; ++i) {
+        Step();
+        seen.push_back(FrameTouches());
+        at.push_back(Input::TouchCount() ? Input::GetTouch(0).position : Vec3{});
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"0E", "0B", "0E", "0B", "0C"}));
+    EXPECT_EQ(at,
+              (std::vector<Vec3>{{5, 5, 0}, {40, 60, 0}, {42, 60, 0}, {80, 90, 0}, {80, 90, 0}}));
+}
+
 TEST_F(InputTest, PointerOverUIAsksTheHookWithTheFingersPosition) {
     Script("0 down 10 900\n0 down 300 100 1");
     std::vector<std::pair<int, Vec3>> asked;

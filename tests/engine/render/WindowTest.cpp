@@ -2,6 +2,7 @@
 // touches, pause notices and a quit request.
 #include "tests/support/VirtualDisplay.h"
 
+#include "app/AdOverlayView.h"
 #include "app/Session.h"
 #include "app/WindowRunner.h"
 #include "engine/core/Screen.h"
@@ -10,12 +11,22 @@
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/render/backend/RenderSystem.h"
+#include "engine/ui/UI.h"
+#include "game/economy/LevelUpBtn.h"
+#include "game/economy/LevelUpGroupManager.h"
+#include "game/economy/LevelUpManager.h"
+#include "game/gameflow/GameSequencer.h"
+#include "game/scenes/GameScene.h"
+#include "platform/ads/AdNetworkClock.h"
+#include "platform/ads/LocalAdNetwork.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/SceneTest.h"
 
 #include <SDL2/SDL.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -202,6 +213,207 @@ TEST_F(WindowTest, GameFramesKeepToRealTimeWhateverTheDisplaysRefresh) {
         EXPECT_TRUE(fixedDeltas);
         if (hz > 60) {
             EXPECT_GT(blended, drawings / 3) << "most drawings fall between frames";
+        }
+    }
+}
+
+// The game scene in the window as the player gets it: the window's mouse plays, the session
+// follows the ads of a stepped network.
+class GameWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (IsSkipped()) return;
+        store.SetInt("TOTAL_COIN", 1000);
+        session.emplace(engine, out);
+        session->WatchAds(network);
+        engine.GetScene().LoadSceneNow("GameScene");
+        std::string error;
+        render = RenderSystem::Open(engine, {}, error);
+        ASSERT_NE(render, nullptr) << error;
+        Frames(3);
+        ASSERT_FALSE(session->UpgradeButtons().empty());
+    }
+
+    // As the windowed runner does: events first, so their touches land in the coming frame.
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            render->PumpEvents();
+            session->RunFrame();
+        }
+    }
+    // A mouse event at a screen pixel (bottom-left origin), as the window reports it.
+    static void Mouse(Uint32 type, Vec3 at) {
+        SDL_Event e{};
+        if (type == SDL_MOUSEMOTION) {
+            e.motion = {.type = type,
+                        .which = 0,
+                        .x = static_cast<Sint32>(at.x),
+                        .y = static_cast<Sint32>(Screen::Height() - at.y)};
+        } else {
+            e.button = {.type = type,
+                        .which = 0,
+                        .button = SDL_BUTTON_LEFT,
+                        .x = static_cast<Sint32>(at.x),
+                        .y = static_cast<Sint32>(Screen::Height() - at.y)};
+        }
+        SDL_PushEvent(&e);
+    }
+    // A click whose press and release the window hands over in one frame.
+    void QuickClick(Vec3 at) {
+        Mouse(SDL_MOUSEBUTTONDOWN, at);
+        Mouse(SDL_MOUSEBUTTONUP, at);
+        Frames(4);
+    }
+    int Levels() const {
+        return store.GetInt(GameSceneKeys::SPIN_LEVEL, 1) +
+               store.GetInt(GameSceneKeys::FUEL_LEVEL, 1) +
+               store.GetInt(GameSceneKeys::COIN_LEVEL, 1);
+    }
+    Vec3 FirstUpgrade() const { return session->UpgradeButtons().front().at; }
+    void Advance(double seconds) {
+        for (double t = network.Now(), end = t + seconds; t < end;)
+            network.AdvanceTo(t = std::min(end, t + 1.0 / 60));
+    }
+    void ShowAd(bool rewarded) {
+        network.InitializeSdk();
+        Advance(1);
+        for (int tries = 0; tries < 20; ++tries) {
+            rewarded ? network.LoadRewardedAd("ad") : network.LoadInterstitial("ad");
+            Advance(2.1);
+            if (rewarded ? network.IsRewardedAdReady("ad") : network.IsInterstitialReady("ad"))
+                break;
+        }
+        rewarded ? network.ShowRewardedAd("ad") : network.ShowInterstitial("ad");
+        Advance(0.1);
+    }
+
+    LocalAdNetwork network{{.steppedClock = true}};
+    Engine engine;
+    std::ostringstream out;
+    std::optional<PlaySession> session;
+    RenderSystem* render = nullptr;
+};
+
+TEST_F(GameWindowTest, AQuickClickWithPressAndReleaseInOneFramePressesTheButton) {
+    ASSERT_EQ(Levels(), 3);
+    QuickClick(FirstUpgrade());
+    EXPECT_EQ(Levels(), 4);
+    EXPECT_LT(store.GetInt("TOTAL_COIN", 0), 1000);
+    QuickClick(FirstUpgrade());
+    EXPECT_EQ(Levels(), 5) << "a second quick click buys again";
+}
+
+TEST_F(GameWindowTest, NothingUnderAFullScreenAdTakesATap) {
+    for (bool rewarded : {false, true}) {
+        SCOPED_TRACE(rewarded ? "rewarded" : "interstitial");
+        ShowAd(rewarded);
+        ASSERT_NE(network.Snapshot().overlay.kind, AdOverlayKind::None);
+        const int levels = Levels();
+        const int coins = store.GetInt("TOTAL_COIN", 0);
+        QuickClick(FirstUpgrade());
+        Mouse(SDL_MOUSEBUTTONDOWN, FirstUpgrade());
+        Frames(3);
+        Mouse(SDL_MOUSEBUTTONUP, FirstUpgrade());
+        Frames(3);
+        // A drag on the play field under the ad starts no play.
+        Mouse(SDL_MOUSEBUTTONDOWN, {270, 500, 0});
+        for (int i = 0; i < 30; ++i) {
+            Mouse(SDL_MOUSEMOTION, {i % 2 ? 270.0f : 330.0f, 500, 0});
+            Frames(1);
+        }
+        Mouse(SDL_MOUSEBUTTONUP, {270, 500, 0});
+        Frames(3);
+        EXPECT_EQ(Levels(), levels);
+        EXPECT_EQ(store.GetInt("TOTAL_COIN", 0), coins);
+        EXPECT_EQ(session->Report().CurrentPhase(), PlayReport::Phase::Waiting);
+        Advance(5.5); // an interstitial's close button shows after its countdown
+        ASSERT_TRUE(network.Close());
+        Advance(0.1);
+        Frames(2);
+        QuickClick(FirstUpgrade());
+        EXPECT_EQ(Levels(), levels + 1) << "with the ad gone the same tap buys";
+    }
+}
+
+// The pointer leaving for another window mid-spin cancels the touch: it ends the drag as a lift
+// would, so a spin with enough drag events throws.
+TEST_F(GameWindowTest, FocusLostMidSpinThrowsAsALiftWould) {
+    Mouse(SDL_MOUSEBUTTONDOWN, {270, 500, 0});
+    for (int i = 0; i < 100; ++i) {
+        Mouse(SDL_MOUSEMOTION, {i % 2 ? 270.0f : 330.0f, 500, 0});
+        Frames(1);
+    }
+    ASSERT_EQ(session->Report().CurrentPhase(), PlayReport::Phase::Spinning);
+    SDL_Event focus{};
+    focus.window = {.type = SDL_WINDOWEVENT, .event = SDL_WINDOWEVENT_FOCUS_LOST};
+    SDL_PushEvent(&focus);
+    Frames(2);
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&focus);
+    // The release waits for the thrower's heading to pass the release angle: at most a turn.
+    for (int i = 0; i < 300 && session->Report().CurrentPhase() == PlayReport::Phase::Spinning; ++i)
+        Frames(1);
+    EXPECT_EQ(session->Report().CurrentPhase(), PlayReport::Phase::Thrown);
+}
+
+// The banner arrives a few seconds into the upgrade screen. Photographed with the banner up, the
+// bottom row of every upgrade button shows the button, not the banner's black strip.
+TEST_F(WindowTest, TheBannerCoversNoUpgradeButtonOnAnyWindowSize) {
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{400, 700}, std::pair{1080, 1920}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        LocalAdNetwork network{{.fillRate = 1, .steppedClock = true}};
+        AdNetworks::Scope ads{network, "test-key"};
+        Engine engine;
+        engine.AddSystem<AdNetworkClock>(network);
+        std::ostringstream out;
+        PlaySession session(engine, out);
+        session.WatchAds(network);
+        engine.GetScene().LoadSceneNow("GameScene");
+        const std::string shot = dir.File("banner" + std::to_string(w) + ".png");
+        int frames = 0;
+        bool requested = false;
+        RenderSystem* render = nullptr;
+        const int code = RunWindowed(
+            engine, {.window = {.width = w, .height = h},
+                     .runFrame =
+                         [&] {
+                             session.RunFrame();
+                             if (network.Snapshot().banner.visible && !requested) {
+                                 render->RequestScreenshot(shot); // the next frame's picture
+                                 requested = true;
+                             }
+                             return ++frames < 600 && !std::filesystem::exists(shot);
+                         },
+                     .touchesFromWindow = false,
+                     .frameRateCap = 0,
+                     .onOpen =
+                         [&](RenderSystem& r) {
+                             render = &r;
+                             AdOverlayView::Attach(r, network);
+                         }});
+        ASSERT_EQ(code, 0);
+        ASSERT_TRUE(network.Snapshot().banner.visible) << "no banner within 600 frames";
+        const Png png = LoadPng(shot);
+        ASSERT_EQ(png.width, Screen::Width());
+        ASSERT_EQ(png.height, Screen::Height());
+        const Rect strip =
+            AdOverlayView::BannerStrip(png.width, png.height, network.Snapshot().banner.height);
+        // The strip is there and black.
+        const Average banner = Mean(png, 0, png.height - 2, png.width, png.height);
+        EXPECT_LT(banner.r + banner.g + banner.b, 30);
+        auto* sequencer = engine.GetScene().FindFirstActive<GameSequencer>();
+        ASSERT_NE(sequencer, nullptr);
+        for (const Ref<LevelUpManager>& m :
+             sequencer->GamePlayerInstance()->_levelUpGroup->_levelUpMngs) {
+            const std::optional<Rect> r = UI::ScreenRect(m->_levelUpBtn->_button->GetObject());
+            ASSERT_TRUE(r);
+            EXPECT_GE(r->y, strip.YMax());
+            // The button's bottom row, in image rows from the top.
+            const int row = png.height - 1 - static_cast<int>(r->y + 1);
+            const Average bottom = Mean(png, static_cast<int>(r->x + r->width * 0.25f), row,
+                                        static_cast<int>(r->x + r->width * 0.75f), row + 1);
+            EXPECT_GT(bottom.r + bottom.g + bottom.b, 60) << "the banner's black over the button";
         }
     }
 }

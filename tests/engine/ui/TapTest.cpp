@@ -68,6 +68,30 @@ TEST_F(TapTest, ClicksOnReleaseOverTheButtonThePressBeganOn) {
     EXPECT_EQ(0, clicksB);
 }
 
+// A cover (a full-screen ad) over the canvases: what it covers takes no press, no lift and no
+// pointer-over test; where it does not reach, buttons work as before.
+TEST_F(TapTest, ACoverTakesTheTapsOnItEvenOnesBegunBeforeItCameUp) {
+    bool up = true;
+    ui.SetCover([&](Vec2 at) { return up && at.x < 150; }); // covers A, not B
+    Tap(UI::TapPoint(*a));
+    EXPECT_EQ(clicksA, 0);
+    EXPECT_TRUE(Input::IsPointerOverUI(0)) << "the play field under the cover takes nothing";
+    Tap(UI::TapPoint(*b));
+    EXPECT_EQ(clicksB, 1);
+
+    up = false;
+    Press(UI::TapPoint(*a));
+    EXPECT_EQ(ButtonLook::Pressed, a->Look());
+    up = true;
+    Step();
+    EXPECT_EQ(ButtonLook::Normal, a->Look()) << "no press look under the cover";
+    Release();
+    EXPECT_EQ(clicksA, 0) << "the lift under the cover clicks nothing";
+    up = false;
+    Tap(UI::TapPoint(*a));
+    EXPECT_EQ(clicksA, 1);
+}
+
 TEST_F(TapTest, PressAndReleaseOverDifferentPlacesClickNothing) {
     // Begun on A, ended on B.
     Press(UI::TapPoint(*a));

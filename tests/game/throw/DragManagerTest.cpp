@@ -88,12 +88,16 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"EndedOnUIGivesNoEnd",
                  "0 down 100 100\n1 move 30 100\n2 up 30 100",
                  {"start", "drag(0,0)"}},
-        // The cancelled touch's pairing must not turn the next touch's first position into
-        // a jump, nor double its deltas.
-        DragCase{"CancelledTouchLeavesNoPairing",
-                 "0 down 100 100\n1 move 110 100\n2 cancel 110 100\n"
-                 "3 down 200 200\n4 move 200 210\n5 up 200 210",
-                 {"start", "drag(0,0)", "drag(10,0)", "start", "drag(0,0)", "drag(0,10)", "end"}}),
+        // A cancel (the window lost focus) ends the drag as a lift does, and its pairing must
+        // not turn the next touch's first position into a jump, nor double its deltas.
+        DragCase{
+            "CancelledTouchEndsLikeALift",
+            "0 down 100 100\n1 move 110 100\n2 cancel 110 100\n"
+            "3 down 200 200\n4 move 200 210\n5 up 200 210",
+            {"start", "drag(0,0)", "drag(10,0)", "end", "start", "drag(0,0)", "drag(0,10)", "end"}},
+        DragCase{"CancelOverTheUIGivesNoEnd",
+                 "0 down 100 100\n1 move 30 100\n2 cancel 30 100",
+                 {"start", "drag(0,0)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DragManagerTest, NothingBeforeObservingAndAfterDispose) {

@@ -83,11 +83,16 @@ TEST_F(GameSceneTest, OneTapOnNextAfterManyPlaysBanksOnceAndStartsOnePlay) {
         const int coins = reward.Value();
         EXPECT_GT(coins, 0);
         EXPECT_EQ(result._coinText->GetText(), result.coinTextHead + std::to_string(coins));
+        EXPECT_EQ(store.GetInt(CoinReward::PENDING_COIN_REWARD_KEY), coins)
+            << "kept in the store while the result shows";
+        EXPECT_EQ(store.GetInt(TotalCoin::TOTAL_COIN_KEY), expected);
         Ref<GamePlayer> before = Sequencer().GamePlayerInstance();
         Tap(*result.NextButton());
         expected += coins;
         EXPECT_EQ(raised, play) << "one tap, one raise";
         EXPECT_EQ(total.Value(), expected) << "banked once";
+        EXPECT_EQ(store.GetInt(TotalCoin::TOTAL_COIN_KEY), expected);
+        EXPECT_EQ(store.GetInt(CoinReward::PENDING_COIN_REWARD_KEY), 0);
         EXPECT_EQ(reward.Value(), 0);
         EXPECT_FALSE(result.GetObject().ActiveSelf());
         EXPECT_FALSE(before) << "the old play is gone";
