@@ -4,6 +4,7 @@
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/render/backend/RenderSystem.h"
+#include "engine/ui/UI.h"
 #include "platform/ads/LocalAdNetwork.h"
 
 #include <algorithm>
