@@ -845,14 +845,6 @@ struct PhysicsWorld::Impl {
                     convex = &*inset;
                 }
                 const btTransform a = PartPose(*b, *c, from), z = PartPose(*b, *c, to);
-                // A part that moved less than half its thinnest side cannot have passed through
-                // anything; the discrete contact handles it. Sweeping a resting or creeping part
-                // would put it back against the solver's own correction, step after step.
-                if (inset) {
-                    const btVector3 half = inset->getHalfExtentsWithMargin();
-                    const btScalar thinnest = std::min(half.x(), std::min(half.y(), half.z()));
-                    if ((z.getOrigin() - a.getOrigin()).length() < thinnest) continue;
-                }
                 SolidSweep sweep(*c, a.getOrigin(), z.getOrigin());
                 world.convexSweepTest(convex, a, z, sweep, 0);
                 if (sweep.hasHit()) first = std::min(first, sweep.m_closestHitFraction);
