@@ -645,6 +645,8 @@ struct PhysicsWorld::Impl {
             const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
             const bool first = m->getBody0() == b.rigid.get();
             if (!first && m->getBody1() != b.rigid.get()) continue;
+            if (!(first ? m->getBody1() : m->getBody0())->hasContactResponse())
+                continue; // a trigger
             for (int k = 0; k < m->getNumContacts(); ++k) {
                 const btManifoldPoint& p = m->getContactPoint(k);
                 if (p.getDistance() > TOUCH_DISTANCE) continue;
