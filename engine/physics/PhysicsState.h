@@ -86,6 +86,10 @@ struct BodyState {
 
     // Velocity changes asked for by Force/Acceleration modes, spread over the next step.
     Vec3 pendingForce, pendingAcceleration, pendingTorque, pendingAngularAcceleration;
+    // Impulse and VelocityChange pushes since the last step: the step decides whether they wake
+    // the body or its resting contacts hold them. An awake body has them in its velocity at
+    // once; a sleeping one keeps them deferred until they wake it.
+    Vec3 pushedVelocity, deferredVelocity;
 };
 
 inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }

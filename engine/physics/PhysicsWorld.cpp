@@ -180,6 +180,10 @@ struct PhysicsWorld::Impl {
         // Twice Bullet's default: with ten, a body pressed onto the ground by velocity changes
         // between steps (the weapon's own gravity) creeps forward by a hair every step for ever.
         world.getSolverInfo().m_numIterations = 20;
+        // Friction along both directions of the contact plane at every speed: by default a slide
+        // slower than about 0.3 mm/s has friction along one fixed direction only, so the other
+        // way it goes on, slowed by drag alone, a new best distance at every step.
+        world.getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
         gCompoundChildShapePairCallback = &ShapesMayTouch;
         gCompoundCompoundChildShapePairCallback = &ShapesMayTouch;
     }
@@ -632,6 +636,29 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // Whether one of the body's contacts takes the velocity change `push` whole: it presses the
+    // body into the surface, within the contact's friction cone.
+    bool HeldByContacts(const BodyState& b, Vec3 push) {
+        const btVector3 v = ToBt(push);
+        const int count = dispatcher.getNumManifolds();
+        for (int i = 0; i < count; ++i) {
+            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            const bool first = m->getBody0() == b.rigid.get();
+            if (!first && m->getBody1() != b.rigid.get()) continue;
+            if (!(first ? m->getBody1() : m->getBody0())->hasContactResponse())
+                continue; // a trigger
+            for (int k = 0; k < m->getNumContacts(); ++k) {
+                const btManifoldPoint& p = m->getContactPoint(k);
+                if (p.getDistance() > TOUCH_DISTANCE) continue;
+                // Bullet's normal points from body1 to body0.
+                const btVector3 n = first ? p.m_normalWorldOnB : -p.m_normalWorldOnB;
+                const btScalar into = -v.dot(n);
+                if (into > 0 && (v + n * into).length() <= p.m_combinedFriction * into) return true;
+            }
+        }
+        return false;
+    }
+
     static void ClampSpin(BodyState& b) {
         float max = b.body->_def.maxAngularVelocity;
         btVector3 w = b.rigid->getAngularVelocity();
@@ -642,22 +669,28 @@ struct PhysicsWorld::Impl {
     // Force and acceleration requests, drag and the spin limit, before Bullet integrates.
     void ApplyPending(float dt) {
         for (BodyState* b : bodies) {
-            if (!b->inWorld || b->body->_def.isKinematic) continue;
+            if (!b->inWorld || b->body->_def.isKinematic) {
+                b->pushedVelocity = b->deferredVelocity = {}; // nothing to act on
+                continue;
+            }
             const RigidbodyDef& d = b->body->_def;
             btRigidBody& r = *b->rigid;
-            bool pushed = b->pendingForce != Vec3{} || b->pendingAcceleration != Vec3{} ||
-                          b->pendingTorque != Vec3{} || b->pendingAngularAcceleration != Vec3{};
-            if (pushed) {
-                r.setLinearVelocity(r.getLinearVelocity() +
-                                    ToBt(b->pendingForce / d.mass + b->pendingAcceleration) * dt);
+            const Vec3 spread = (b->pendingForce / d.mass + b->pendingAcceleration) * dt;
+            const Vec3 push = b->pushedVelocity + spread;
+            const bool spun = b->pendingTorque != Vec3{} || b->pendingAngularAcceleration != Vec3{};
+            // As under the world's gravity, a push that what the body rests on holds lets it fall
+            // asleep, and a sleeping one stays still; any other push wakes it.
+            if (spun || (push != Vec3{} && !HeldByContacts(*b, push))) r.activate(true);
+            if (r.isActive()) {
+                r.setLinearVelocity(r.getLinearVelocity() + ToBt(spread + b->deferredVelocity));
                 r.setAngularVelocity(r.getAngularVelocity() +
                                      (r.getInvInertiaTensorWorld() * ToBt(b->pendingTorque) +
                                       ToBt(b->pendingAngularAcceleration)) *
                                          dt);
-                b->pendingForce = b->pendingAcceleration = {};
-                b->pendingTorque = b->pendingAngularAcceleration = {};
-                r.activate(true);
             }
+            b->pendingForce = b->pendingAcceleration = {};
+            b->pendingTorque = b->pendingAngularAcceleration = {};
+            b->pushedVelocity = b->deferredVelocity = {};
             if (d.fallDrag) {
                 btVector3 v = r.getLinearVelocity();
                 const float along = 1 + dt * d.drag;

@@ -130,13 +130,21 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
         if (mode == ForceMode::Impulse) _def.velocity += force / _def.mass;
         return;
     }
+    // No waking here: the next step wakes the body unless what it rests on holds the push
+    // (a resting weapon pressed down by its own gravity every frame would never sleep).
+    Vec3 change;
     switch (mode) {
-    case ForceMode::Force: _state->pendingForce += force; break;
-    case ForceMode::Acceleration: _state->pendingAcceleration += force; break;
-    case ForceMode::Impulse: SetVelocity(Velocity() + force / _def.mass); break;
-    case ForceMode::VelocityChange: SetVelocity(Velocity() + force); break;
+    case ForceMode::Force: _state->pendingForce += force; return;
+    case ForceMode::Acceleration: _state->pendingAcceleration += force; return;
+    case ForceMode::Impulse: change = force / _def.mass; break;
+    case ForceMode::VelocityChange: change = force; break;
     }
-    _state->rigid->activate(true);
+    btRigidBody& r = *_state->rigid;
+    if (r.isActive())
+        r.setLinearVelocity(r.getLinearVelocity() + ToBt(change));
+    else
+        _state->deferredVelocity += change;
+    _state->pushedVelocity += change;
 }
 
 void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {

@@ -75,6 +75,9 @@ public:
     bool IsSleeping() const;
     void WakeUp();
 
+    // Wakes a sleeping body at the next step, unless one of its resting contacts holds the push
+    // (into the surface, within its friction): a body pressed down by its own gravity every
+    // frame still falls asleep, as under the world's gravity.
     void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
     // About world axes; VelocityChange adds the vector to the angular velocity as it is.
     void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
