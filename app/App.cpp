@@ -293,16 +293,16 @@ int RunApp(const Options& options) {
         // A screenshot must show its frame exactly, so those runs draw every game frame once,
         // unpaced; otherwise game frames keep to real time and drawing to the display.
         const bool photographing = !options.screenshot.empty();
-        WindowOptions window{.runFrame = step,
-                             .touchesFromWindow = options.script.empty() && !options.autoplay,
-                             .pacing = photographing ? WindowPacing::Lockstep : WindowPacing::RealTime,
-                             .frameRateCap = photographing ? 0 : 60,
-                             .onOpen = [&](RenderSystem& render) {
-                                 AdOverlayView::Attach(render, adNetwork);
-                                 // A click on a reminder brings the game back to the front.
-                                 notifications.SetOnOpened(
-                                     [&render] { render.GetWindow().Raise(); });
-                             }};
+        WindowOptions window;
+        window.runFrame = step;
+        window.touchesFromWindow = options.script.empty() && !options.autoplay;
+        window.pacing = photographing ? WindowPacing::Lockstep : WindowPacing::RealTime;
+        window.frameRateCap = photographing ? 0 : 60;
+        window.onOpen = [&](RenderSystem& render) {
+            AdOverlayView::Attach(render, adNetwork);
+            // A click on a reminder brings the game back to the front.
+            notifications.SetOnOpened([&render] { render.GetWindow().Raise(); });
+        };
         if (!options.screenshot.empty())
             window.screenshots = {{options.screenshotFrame, options.screenshot}};
         if (int windowCode = RunWindowed(engine, window); windowCode != 0) code = windowCode;
