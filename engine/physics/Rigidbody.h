@@ -21,10 +21,10 @@ enum class ForceMode {
 };
 
 struct RigidbodyDef {
-    float mass = 1;               // kilograms; must be positive
-    bool useGravity = true;       // the world's gravity acts on it
-    bool isKinematic = false;     // follows its transform instead of the simulation
-    float drag = 0;               // linear damping, 1/second
+    float mass = 1;           // kilograms; must be positive
+    bool useGravity = true;   // the world's gravity acts on it
+    bool isKinematic = false; // follows its transform instead of the simulation
+    float drag = 0;           // linear damping, 1/second
     // Linear damping of a downward speed, 1/second; unset: `drag`. A thrown weapon's air drag
     // holds back its run and its climb, but a high throw must come down in seconds, not float
     // down at the drag's terminal speed for a minute.

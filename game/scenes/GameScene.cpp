@@ -36,10 +36,10 @@
 #include "game/gameflow/StageManager.h"
 #include "game/scenes/GameScreens.h"
 #include "game/scenes/UIBuild.h"
-#include "game/services/NotificationManager.h"
 #include "game/services/AnalyticsEventSender.h"
 #include "game/services/AttributionManager.h"
 #include "game/services/ConversionDataScript.h"
+#include "game/services/NotificationManager.h"
 #include "game/services/RemoteConfigDataStore.h"
 #include "game/services/SocialSdkManager.h"
 #include "game/throw/Chainsaw.h"
@@ -54,9 +54,9 @@
 #include "game/world/ObstructionFirm.h"
 #include "game/world/OneshotAnimatedObject.h"
 #include "game/world/Spectator.h"
-#include "platform/notifications/NotificationService.h"
 #include "platform/attribution/InstallAttribution.h"
 #include "platform/conversion/ConversionData.h"
+#include "platform/notifications/NotificationService.h"
 
 #include <string>
 #include <vector>
