@@ -1,13 +1,12 @@
 #include "engine/prefs/Outbox.h"
 
 #include "engine/core/Log.h"
+#include "engine/prefs/detail/Sqlite.h"
 
-#include <sqlite3.h>
-
-#include <cstring>
 #include <optional>
 
 namespace fs = std::filesystem;
+using namespace sqlite_detail;
 
 namespace {
 // AUTOINCREMENT: an id is never handed out twice, even after the newest records were removed,
@@ -30,67 +29,6 @@ std::string OpenError(const fs::path& file, std::string_view reason, bool exists
     return "cannot open the event outbox " + file.string() + ": " + std::string(reason) +
            (exists ? " (the file was left unchanged)" : "");
 }
-
-std::string ConnectionError(sqlite3* db) {
-    std::string message = db ? sqlite3_errmsg(db) : "out of memory";
-    if (db)
-        if (int err = sqlite3_system_errno(db); err != 0)
-            message += std::string(" (") + std::strerror(err) + ")";
-    return message;
-}
-
-std::optional<std::string> QueryText(sqlite3* db, const char* sql, std::string& error) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        error = ConnectionError(db);
-        return std::nullopt;
-    }
-    std::string result;
-    int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-        if (auto* text = sqlite3_column_text(stmt, 0)) result = reinterpret_cast<const char*>(text);
-    } else if (rc != SQLITE_DONE) {
-        error = ConnectionError(db);
-        sqlite3_finalize(stmt);
-        return std::nullopt;
-    }
-    sqlite3_finalize(stmt);
-    return result;
-}
-
-bool Execute(sqlite3* db, const char* sql, std::string& error) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    error = message ? message : ConnectionError(db);
-    sqlite3_free(message);
-    return false;
-}
-
-// An empty database gets our table; one with our table must have its columns; anything else
-// belongs to someone else and is not touched.
-std::optional<std::string> CheckSchema(sqlite3* db, bool& empty) {
-    std::string error;
-    auto objects = QueryText(db, "SELECT count(*) FROM sqlite_schema", error);
-    if (!objects) return error;
-    empty = *objects == "0";
-    if (empty) return std::nullopt;
-    auto columns = QueryText(db,
-                             "SELECT group_concat(name, ',') FROM "
-                             "(SELECT name FROM pragma_table_info('outbox') ORDER BY name)",
-                             error);
-    if (!columns) return error;
-    if (*columns != "id,payload")
-        return std::string("it is an SQLite database but not an event outbox");
-    return std::nullopt;
-}
-
-struct StatementUse {
-    sqlite3_stmt* stmt;
-    ~StatementUse() {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-};
 } // namespace
 
 struct Outbox::Db {
@@ -154,7 +92,10 @@ OutboxOpenResult Outbox::Open(const fs::path& file, size_t capacity) {
     if (!check) return {nullptr, OpenError(file, error)};
     if (*check != "ok") return {nullptr, OpenError(file, "the database is damaged: " + *check)};
     bool empty = false;
-    if (auto schemaError = CheckSchema(db->conn, empty))
+    // An empty database gets our table; one with our table must have its columns; anything else
+    // belongs to someone else and is not touched.
+    if (auto schemaError = CheckSchema(db->conn, "outbox", "id,payload",
+                                       "it is an SQLite database but not an event outbox", empty))
         return {nullptr, OpenError(file, *schemaError)};
 
     auto mode = QueryText(db->conn, "PRAGMA journal_mode = WAL", error);

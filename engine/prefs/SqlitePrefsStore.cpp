@@ -1,15 +1,14 @@
 #include "engine/prefs/SqlitePrefsStore.h"
 
 #include "engine/core/Log.h"
-
-#include <sqlite3.h>
+#include "engine/prefs/detail/Sqlite.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
 
 namespace fs = std::filesystem;
+using namespace sqlite_detail;
 
 namespace {
 // Type tags in the `type` column; a value must be of its row's type.
@@ -38,73 +37,6 @@ std::string OpenError(const fs::path& file, std::string_view reason, bool exists
            (exists ? " (the file was left unchanged)" : "");
 }
 
-std::string ConnectionError(sqlite3* db) {
-    std::string message = db ? sqlite3_errmsg(db) : "out of memory";
-    if (db)
-        if (int err = sqlite3_system_errno(db); err != 0)
-            message += std::string(" (") + std::strerror(err) + ")";
-    return message;
-}
-
-void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-    sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-// Resets a statement after use so it holds no read lock between calls.
-struct StatementUse {
-    sqlite3_stmt* stmt;
-    ~StatementUse() {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-};
-
-// Runs a pragma or query and returns its first column of the first row ("" when no row).
-std::optional<std::string> QueryText(sqlite3* db, const char* sql, std::string& error) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        error = ConnectionError(db);
-        return std::nullopt;
-    }
-    std::string result;
-    int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-        if (auto* text = sqlite3_column_text(stmt, 0)) result = reinterpret_cast<const char*>(text);
-    } else if (rc != SQLITE_DONE) {
-        error = ConnectionError(db);
-        sqlite3_finalize(stmt);
-        return std::nullopt;
-    }
-    sqlite3_finalize(stmt);
-    return result;
-}
-
-bool Execute(sqlite3* db, const char* sql, std::string& error) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    // The connection's error carries the system's reason too (no space left, say).
-    error = ConnectionError(db);
-    sqlite3_free(message);
-    return false;
-}
-
-// An empty database gets our table; one with our table must have its three columns; anything
-// else belongs to someone else and is not touched.
-std::optional<std::string> CheckSchema(sqlite3* db, bool& empty) {
-    std::string error;
-    auto objects = QueryText(db, "SELECT count(*) FROM sqlite_schema", error);
-    if (!objects) return error;
-    empty = *objects == "0";
-    if (empty) return std::nullopt;
-    auto columns = QueryText(db,
-                             "SELECT group_concat(name, ',') FROM "
-                             "(SELECT name FROM pragma_table_info('prefs') ORDER BY name)",
-                             error);
-    if (!columns) return error;
-    if (*columns != "key,type,value")
-        return std::string("it is an SQLite database but not a preference store");
-    return std::nullopt;
-}
 // What is wrong with a stored value of type tag `type` whose SQLite storage class is
 // `storage` (an SQLITE_* type); empty when it is sound. A bound NaN is stored as NULL.
 std::string ValueProblem(std::string_view type, int storage, sqlite3_int64 integer) {
@@ -217,7 +149,11 @@ PrefsOpenResult SqlitePrefsStore::Open(const fs::path& file) {
     if (!check) return {nullptr, OpenError(file, error)};
     if (*check != "ok") return {nullptr, OpenError(file, "the database is damaged: " + *check)};
     bool empty = false;
-    if (auto schemaError = CheckSchema(db->conn, empty))
+    // An empty database gets our table; one with our table must have its three columns; anything
+    // else belongs to someone else and is not touched.
+    if (auto schemaError =
+            CheckSchema(db->conn, "prefs", "key,type,value",
+                        "it is an SQLite database but not a preference store", empty))
         return {nullptr, OpenError(file, *schemaError)};
     if (!empty)
         if (auto damage = CheckRows(db->conn, file)) return {nullptr, *damage};
