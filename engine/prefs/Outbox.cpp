@@ -23,12 +23,14 @@ constexpr const char* SQL_OLDEST = "SELECT id, payload FROM outbox ORDER BY id L
 constexpr const char* SQL_REMOVE = "DELETE FROM outbox WHERE id = ?1";
 constexpr const char* SQL_COUNT = "SELECT count(*) FROM outbox";
 
-constexpr int BUSY_TIMEOUT_MS = 5000;
-
-std::string OpenError(const fs::path& file, std::string_view reason, bool exists = true) {
-    return "cannot open the event outbox " + file.string() + ": " + std::string(reason) +
-           (exists ? " (the file was left unchanged)" : "");
-}
+// The outbox has its own lock, so SQLite's per-connection mutex is not needed.
+const DatabaseKind OUTBOX = {.name = "event outbox",
+                             .table = "outbox",
+                             .columns = "id,payload",
+                             .foreign = "it is an SQLite database but not an event outbox",
+                             .writes = "appends",
+                             .createTable = CREATE_TABLE,
+                             .openFlags = SQLITE_OPEN_NOMUTEX};
 } // namespace
 
 struct Outbox::Db {
@@ -64,55 +66,17 @@ struct Outbox::Db {
 };
 
 OutboxOpenResult Outbox::Open(const fs::path& file, size_t capacity) {
-    std::error_code ec;
-    fs::file_status status = fs::status(file, ec);
-    bool exists = fs::exists(status);
-    if (exists && fs::is_directory(status))
-        return {nullptr, OpenError(file, "it is a directory", false)};
-    if (exists && !fs::is_regular_file(status))
-        return {nullptr, OpenError(file, "it is not a regular file")};
-    if (!exists && ec && ec != std::errc::no_such_file_or_directory)
-        return {nullptr, OpenError(file, ec.message(), false)};
-
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX |
-                (exists ? 0 : SQLITE_OPEN_CREATE);
     auto db = std::make_unique<Db>();
-    if (sqlite3_open_v2(file.c_str(), &db->conn, flags, nullptr) != SQLITE_OK) {
-        std::string reason = ConnectionError(db->conn);
-        if (!exists && !fs::is_directory(file.parent_path().empty() ? "." : file.parent_path()))
-            reason = "its directory does not exist";
-        return {nullptr, OpenError(file, reason, exists)};
-    }
-    if (sqlite3_db_readonly(db->conn, "main") == 1)
-        return {nullptr, OpenError(file, "it is read-only")};
-    sqlite3_busy_timeout(db->conn, BUSY_TIMEOUT_MS);
-
-    std::string error;
-    auto check = QueryText(db->conn, "PRAGMA quick_check", error);
-    if (!check) return {nullptr, OpenError(file, error)};
-    if (*check != "ok") return {nullptr, OpenError(file, "the database is damaged: " + *check)};
     bool empty = false;
-    // An empty database gets our table; one with our table must have its columns; anything else
-    // belongs to someone else and is not touched.
-    if (auto schemaError = CheckSchema(db->conn, "outbox", "id,payload",
-                                       "it is an SQLite database but not an event outbox", empty))
-        return {nullptr, OpenError(file, *schemaError)};
-
-    auto mode = QueryText(db->conn, "PRAGMA journal_mode = WAL", error);
-    if (!mode) return {nullptr, OpenError(file, error)};
-    if (*mode != "wal")
-        Log::Warning("event outbox " + file.string() + " keeps the " + *mode +
-                     " journal (WAL unavailable); appends stay durable");
-    if (!Execute(db->conn, "PRAGMA synchronous = FULL", error) ||
-        (empty && !Execute(db->conn, CREATE_TABLE, error)))
-        return {nullptr, OpenError(file, error)};
+    if (auto error = OpenChecked(OUTBOX, file, db->conn, empty)) return {nullptr, *error};
+    if (auto error = PrepareForWrites(OUTBOX, file, db->conn, empty)) return {nullptr, *error};
 
     for (auto [sql, stmt] : {std::pair{SQL_INSERT, &db->insert}, std::pair{SQL_TRIM, &db->trim},
                              std::pair{SQL_OLDEST, &db->oldest}, std::pair{SQL_REMOVE, &db->remove},
                              std::pair{SQL_COUNT, &db->count}}) {
         if (sqlite3_prepare_v3(db->conn, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) !=
             SQLITE_OK)
-            return {nullptr, OpenError(file, ConnectionError(db->conn))};
+            return {nullptr, OpenError(OUTBOX, file, ConnectionError(db->conn))};
     }
     return {std::unique_ptr<Outbox>(new Outbox(file, capacity, std::move(db))), {}};
 }
