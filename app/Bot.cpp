@@ -31,15 +31,9 @@ constexpr int AFTER_AD_MAX = 30;
 } // namespace
 
 Bot::Bot(ScriptedTouchSource& finger, uint64_t seed, BotStyle style)
-    : _finger(&finger), _state(seed), _style(style) {}
+    : _finger(&finger), _draws(seed), _style(style) {}
 
-// splitmix64: a tiny, well-mixed generator whose sequence is the same on every platform.
-uint64_t Bot::Next() {
-    uint64_t z = (_state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
+uint64_t Bot::Next() { return _draws.Next(); }
 
 int Bot::Between(int lo, int hi) {
     return lo + static_cast<int>(Next() % static_cast<uint64_t>(hi - lo + 1));

@@ -7,6 +7,7 @@
 
 #include "app/PlayReport.h"
 #include "engine/core/Math.h"
+#include "engine/core/SplitMix.h"
 
 #include <cstdint>
 #include <optional>
@@ -64,7 +65,7 @@ private:
     void TapNext(std::optional<Vec3> nextButton);
 
     ScriptedTouchSource* _finger;
-    uint64_t _state;
+    SplitMix _draws;
     BotStyle _style;
     State _phase = State::Planning;
     int _play = 0;

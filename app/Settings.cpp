@@ -2,11 +2,11 @@
 
 #include "engine/core/EchoInput.h"
 #include "platform/attribution/InstallAttribution.h"
+#include "platform/net/Http.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -52,16 +52,6 @@ const Entry* Find(std::string_view key) {
     return nullptr;
 }
 
-bool IsWebAddress(std::string_view url) {
-    auto startsWith = [&](std::string_view prefix) {
-        return url.size() > prefix.size() &&
-               std::equal(prefix.begin(), prefix.end(), url.begin(), [](char p, char c) {
-                   return p == std::tolower(static_cast<unsigned char>(c));
-               });
-    };
-    return startsWith("http://") || startsWith("https://");
-}
-
 std::string Number(double value) {
     std::ostringstream out;
     out << value;
@@ -82,7 +72,7 @@ std::string Store(Settings& s, const Entry& e, const std::string* text, std::opt
     case Kind::Text:
     case Kind::Address:
         if (!text) return "must be a string";
-        if (e.kind == Kind::Address && !text->empty() && !IsWebAddress(*text))
+        if (e.kind == Kind::Address && !text->empty() && !Http::IsWebAddress(*text))
             return "must be an http:// or https:// address";
         s.*e.text = *text;
         return {};

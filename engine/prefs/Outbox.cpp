@@ -1,13 +1,12 @@
 #include "engine/prefs/Outbox.h"
 
 #include "engine/core/Log.h"
+#include "engine/prefs/detail/Sqlite.h"
 
-#include <sqlite3.h>
-
-#include <cstring>
 #include <optional>
 
 namespace fs = std::filesystem;
+using namespace sqlite_detail;
 
 namespace {
 // AUTOINCREMENT: an id is never handed out twice, even after the newest records were removed,
@@ -24,73 +23,14 @@ constexpr const char* SQL_OLDEST = "SELECT id, payload FROM outbox ORDER BY id L
 constexpr const char* SQL_REMOVE = "DELETE FROM outbox WHERE id = ?1";
 constexpr const char* SQL_COUNT = "SELECT count(*) FROM outbox";
 
-constexpr int BUSY_TIMEOUT_MS = 5000;
-
-std::string OpenError(const fs::path& file, std::string_view reason, bool exists = true) {
-    return "cannot open the event outbox " + file.string() + ": " + std::string(reason) +
-           (exists ? " (the file was left unchanged)" : "");
-}
-
-std::string ConnectionError(sqlite3* db) {
-    std::string message = db ? sqlite3_errmsg(db) : "out of memory";
-    if (db)
-        if (int err = sqlite3_system_errno(db); err != 0)
-            message += std::string(" (") + std::strerror(err) + ")";
-    return message;
-}
-
-std::optional<std::string> QueryText(sqlite3* db, const char* sql, std::string& error) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        error = ConnectionError(db);
-        return std::nullopt;
-    }
-    std::string result;
-    int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-        if (auto* text = sqlite3_column_text(stmt, 0)) result = reinterpret_cast<const char*>(text);
-    } else if (rc != SQLITE_DONE) {
-        error = ConnectionError(db);
-        sqlite3_finalize(stmt);
-        return std::nullopt;
-    }
-    sqlite3_finalize(stmt);
-    return result;
-}
-
-bool Execute(sqlite3* db, const char* sql, std::string& error) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    error = message ? message : ConnectionError(db);
-    sqlite3_free(message);
-    return false;
-}
-
-// An empty database gets our table; one with our table must have its columns; anything else
-// belongs to someone else and is not touched.
-std::optional<std::string> CheckSchema(sqlite3* db, bool& empty) {
-    std::string error;
-    auto objects = QueryText(db, "SELECT count(*) FROM sqlite_schema", error);
-    if (!objects) return error;
-    empty = *objects == "0";
-    if (empty) return std::nullopt;
-    auto columns = QueryText(db,
-                             "SELECT group_concat(name, ',') FROM "
-                             "(SELECT name FROM pragma_table_info('outbox') ORDER BY name)",
-                             error);
-    if (!columns) return error;
-    if (*columns != "id,payload")
-        return std::string("it is an SQLite database but not an event outbox");
-    return std::nullopt;
-}
-
-struct StatementUse {
-    sqlite3_stmt* stmt;
-    ~StatementUse() {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-};
+// The outbox has its own lock, so SQLite's per-connection mutex is not needed.
+const DatabaseKind OUTBOX = {.name = "event outbox",
+                             .table = "outbox",
+                             .columns = "id,payload",
+                             .foreign = "it is an SQLite database but not an event outbox",
+                             .writes = "appends",
+                             .createTable = CREATE_TABLE,
+                             .openFlags = SQLITE_OPEN_NOMUTEX};
 } // namespace
 
 struct Outbox::Db {
@@ -126,52 +66,17 @@ struct Outbox::Db {
 };
 
 OutboxOpenResult Outbox::Open(const fs::path& file, size_t capacity) {
-    std::error_code ec;
-    fs::file_status status = fs::status(file, ec);
-    bool exists = fs::exists(status);
-    if (exists && fs::is_directory(status))
-        return {nullptr, OpenError(file, "it is a directory", false)};
-    if (exists && !fs::is_regular_file(status))
-        return {nullptr, OpenError(file, "it is not a regular file")};
-    if (!exists && ec && ec != std::errc::no_such_file_or_directory)
-        return {nullptr, OpenError(file, ec.message(), false)};
-
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX |
-                (exists ? 0 : SQLITE_OPEN_CREATE);
     auto db = std::make_unique<Db>();
-    if (sqlite3_open_v2(file.c_str(), &db->conn, flags, nullptr) != SQLITE_OK) {
-        std::string reason = ConnectionError(db->conn);
-        if (!exists && !fs::is_directory(file.parent_path().empty() ? "." : file.parent_path()))
-            reason = "its directory does not exist";
-        return {nullptr, OpenError(file, reason, exists)};
-    }
-    if (sqlite3_db_readonly(db->conn, "main") == 1)
-        return {nullptr, OpenError(file, "it is read-only")};
-    sqlite3_busy_timeout(db->conn, BUSY_TIMEOUT_MS);
-
-    std::string error;
-    auto check = QueryText(db->conn, "PRAGMA quick_check", error);
-    if (!check) return {nullptr, OpenError(file, error)};
-    if (*check != "ok") return {nullptr, OpenError(file, "the database is damaged: " + *check)};
     bool empty = false;
-    if (auto schemaError = CheckSchema(db->conn, empty))
-        return {nullptr, OpenError(file, *schemaError)};
-
-    auto mode = QueryText(db->conn, "PRAGMA journal_mode = WAL", error);
-    if (!mode) return {nullptr, OpenError(file, error)};
-    if (*mode != "wal")
-        Log::Warning("event outbox " + file.string() + " keeps the " + *mode +
-                     " journal (WAL unavailable); appends stay durable");
-    if (!Execute(db->conn, "PRAGMA synchronous = FULL", error) ||
-        (empty && !Execute(db->conn, CREATE_TABLE, error)))
-        return {nullptr, OpenError(file, error)};
+    if (auto error = OpenChecked(OUTBOX, file, db->conn, empty)) return {nullptr, *error};
+    if (auto error = PrepareForWrites(OUTBOX, file, db->conn, empty)) return {nullptr, *error};
 
     for (auto [sql, stmt] : {std::pair{SQL_INSERT, &db->insert}, std::pair{SQL_TRIM, &db->trim},
                              std::pair{SQL_OLDEST, &db->oldest}, std::pair{SQL_REMOVE, &db->remove},
                              std::pair{SQL_COUNT, &db->count}}) {
         if (sqlite3_prepare_v3(db->conn, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) !=
             SQLITE_OK)
-            return {nullptr, OpenError(file, ConnectionError(db->conn))};
+            return {nullptr, OpenError(OUTBOX, file, ConnectionError(db->conn))};
     }
     return {std::unique_ptr<Outbox>(new Outbox(file, capacity, std::move(db))), {}};
 }

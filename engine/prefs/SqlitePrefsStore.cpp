@@ -1,15 +1,13 @@
 #include "engine/prefs/SqlitePrefsStore.h"
 
-#include "engine/core/Log.h"
-
-#include <sqlite3.h>
+#include "engine/prefs/detail/Sqlite.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
 
 namespace fs = std::filesystem;
+using namespace sqlite_detail;
 
 namespace {
 // Type tags in the `type` column; a value must be of its row's type.
@@ -30,81 +28,14 @@ constexpr const char* SQL_SET =
 constexpr const char* SQL_HAS = "SELECT 1 FROM prefs WHERE key = ?1";
 constexpr const char* SQL_DELETE = "DELETE FROM prefs WHERE key = ?1";
 
-// Another process may hold the write lock for a moment (a second copy of the game, a backup).
-constexpr int BUSY_TIMEOUT_MS = 5000;
+const DatabaseKind PREFS = {.name = "preference store",
+                            .table = "prefs",
+                            .columns = "key,type,value",
+                            .foreign = "it is an SQLite database but not a preference store",
+                            .writes = "writes",
+                            .createTable = CREATE_TABLE,
+                            .openFlags = 0};
 
-std::string OpenError(const fs::path& file, std::string_view reason, bool exists = true) {
-    return "cannot open the preference store " + file.string() + ": " + std::string(reason) +
-           (exists ? " (the file was left unchanged)" : "");
-}
-
-std::string ConnectionError(sqlite3* db) {
-    std::string message = db ? sqlite3_errmsg(db) : "out of memory";
-    if (db)
-        if (int err = sqlite3_system_errno(db); err != 0)
-            message += std::string(" (") + std::strerror(err) + ")";
-    return message;
-}
-
-void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-    sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-// Resets a statement after use so it holds no read lock between calls.
-struct StatementUse {
-    sqlite3_stmt* stmt;
-    ~StatementUse() {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-};
-
-// Runs a pragma or query and returns its first column of the first row ("" when no row).
-std::optional<std::string> QueryText(sqlite3* db, const char* sql, std::string& error) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        error = ConnectionError(db);
-        return std::nullopt;
-    }
-    std::string result;
-    int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-        if (auto* text = sqlite3_column_text(stmt, 0)) result = reinterpret_cast<const char*>(text);
-    } else if (rc != SQLITE_DONE) {
-        error = ConnectionError(db);
-        sqlite3_finalize(stmt);
-        return std::nullopt;
-    }
-    sqlite3_finalize(stmt);
-    return result;
-}
-
-bool Execute(sqlite3* db, const char* sql, std::string& error) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    // The connection's error carries the system's reason too (no space left, say).
-    error = ConnectionError(db);
-    sqlite3_free(message);
-    return false;
-}
-
-// An empty database gets our table; one with our table must have its three columns; anything
-// else belongs to someone else and is not touched.
-std::optional<std::string> CheckSchema(sqlite3* db, bool& empty) {
-    std::string error;
-    auto objects = QueryText(db, "SELECT count(*) FROM sqlite_schema", error);
-    if (!objects) return error;
-    empty = *objects == "0";
-    if (empty) return std::nullopt;
-    auto columns = QueryText(db,
-                             "SELECT group_concat(name, ',') FROM "
-                             "(SELECT name FROM pragma_table_info('prefs') ORDER BY name)",
-                             error);
-    if (!columns) return error;
-    if (*columns != "key,type,value")
-        return std::string("it is an SQLite database but not a preference store");
-    return std::nullopt;
-}
 // What is wrong with a stored value of type tag `type` whose SQLite storage class is
 // `storage` (an SQLITE_* type); empty when it is sound. A bound NaN is stored as NULL.
 std::string ValueProblem(std::string_view type, int storage, sqlite3_int64 integer) {
@@ -187,55 +118,18 @@ struct SqlitePrefsStore::Db {
 };
 
 PrefsOpenResult SqlitePrefsStore::Open(const fs::path& file) {
-    std::error_code ec;
-    fs::file_status status = fs::status(file, ec);
-    bool exists = fs::exists(status);
-    if (exists && fs::is_directory(status))
-        return {nullptr, OpenError(file, "it is a directory", false)};
-    if (exists && !fs::is_regular_file(status))
-        return {nullptr, OpenError(file, "it is not a regular file")};
-    if (!exists && ec && ec != std::errc::no_such_file_or_directory)
-        return {nullptr, OpenError(file, ec.message(), false)};
-
-    // Never create over something that is there: an existing file is opened read-write only.
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | (exists ? 0 : SQLITE_OPEN_CREATE);
     auto db = std::make_unique<Db>();
-    if (sqlite3_open_v2(file.c_str(), &db->conn, flags, nullptr) != SQLITE_OK) {
-        std::string reason = ConnectionError(db->conn);
-        if (!exists && !fs::is_directory(file.parent_path().empty() ? "." : file.parent_path()))
-            reason = "its directory does not exist";
-        return {nullptr, OpenError(file, reason, exists)};
-    }
-    // SQLite quietly falls back to read-only; progress would then fail to save at every write.
-    if (sqlite3_db_readonly(db->conn, "main") == 1)
-        return {nullptr, OpenError(file, "it is read-only")};
-    sqlite3_busy_timeout(db->conn, BUSY_TIMEOUT_MS);
-
-    // Reads only, so a damaged or foreign file is reported before anything is written to it.
-    std::string error;
-    auto check = QueryText(db->conn, "PRAGMA quick_check", error);
-    if (!check) return {nullptr, OpenError(file, error)};
-    if (*check != "ok") return {nullptr, OpenError(file, "the database is damaged: " + *check)};
     bool empty = false;
-    if (auto schemaError = CheckSchema(db->conn, empty))
-        return {nullptr, OpenError(file, *schemaError)};
+    if (auto error = OpenChecked(PREFS, file, db->conn, empty)) return {nullptr, *error};
     if (!empty)
         if (auto damage = CheckRows(db->conn, file)) return {nullptr, *damage};
-
-    auto mode = QueryText(db->conn, "PRAGMA journal_mode = WAL", error);
-    if (!mode) return {nullptr, OpenError(file, error)};
-    if (*mode != "wal")
-        Log::Warning("preference store " + file.string() + " keeps the " + *mode +
-                     " journal (WAL unavailable); writes stay durable");
-    if (!Execute(db->conn, "PRAGMA synchronous = FULL", error) ||
-        (empty && !Execute(db->conn, CREATE_TABLE, error)))
-        return {nullptr, OpenError(file, error)};
+    if (auto error = PrepareForWrites(PREFS, file, db->conn, empty)) return {nullptr, *error};
 
     for (auto [sql, stmt] : {std::pair{SQL_GET, &db->get}, std::pair{SQL_SET, &db->set},
                              std::pair{SQL_HAS, &db->has}, std::pair{SQL_DELETE, &db->del}}) {
         if (sqlite3_prepare_v3(db->conn, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) !=
             SQLITE_OK)
-            return {nullptr, OpenError(file, ConnectionError(db->conn))};
+            return {nullptr, OpenError(PREFS, file, ConnectionError(db->conn))};
     }
     return {std::unique_ptr<SqlitePrefsStore>(new SqlitePrefsStore(file, std::move(db))), {}};
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Camera.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/SplitMix.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -42,23 +43,18 @@ constexpr size_t MAX_AIR = 16;
 constexpr uint64_t PLAY_SALT = 0x5A3F1E0Du;
 constexpr uint64_t AIR_SALT = 0xA1B2C3D4E5F60718ull;
 
-// A small counter-based generator (SplitMix64): the same key gives the same draws anywhere.
+// Draws keyed by seed, salt and index: the same key gives the same draws anywhere.
 class Draws {
 public:
-    explicit Draws(uint64_t key) : _state(key) {}
-    uint64_t Next() {
-        uint64_t z = (_state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
+    explicit Draws(uint64_t key) : _mix(key) {}
+    uint64_t Next() { return _mix.Next(); }
     float Uniform(float a, float b) {
         return a + (b - a) * static_cast<float>(Next() >> 40) / static_cast<float>(1ull << 24);
     }
     size_t Below(size_t n) { return n ? static_cast<size_t>(Next() % n) : 0; }
 
 private:
-    uint64_t _state;
+    SplitMix _mix;
 };
 
 uint64_t Key(uint32_t seed, uint64_t salt, int64_t index) {

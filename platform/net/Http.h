@@ -1,6 +1,6 @@
 // One HTTP(S) exchange with libcurl, for the platform services' worker threads: http and https
-// only, certificates checked, no redirects (a key in a header must not follow one to another
-// host), a whole-exchange timeout, a cap on the answer and a flag that stops it midway.
+// only, certificates checked, no redirects unless asked (a key in a header must not follow one to
+// another host), a whole-exchange timeout, a cap on the answer and a flag that stops it midway.
 #pragma once
 
 #include <atomic>
@@ -19,13 +19,19 @@ struct HttpRequest {
     std::chrono::milliseconds timeout{10'000};
     size_t maxAnswerBytes = 64 * 1024;
     std::string userAgent = "sawfling";
+    // Redirects followed, to http and https only; none by default.
+    long maxRedirects = 0;
+    // How often the stop flag is looked at while the server stays silent; zero leaves it to
+    // curl's progress calls, about once a second.
+    std::chrono::milliseconds stopCheck{0};
 };
 
 struct HttpAnswer {
     bool transferred = false; // an answer came back, whatever its status
     long status = 0;
     std::string body;
-    bool stopped = false; // the stop flag ended it
+    bool stopped = false;               // the stop flag ended it
+    std::chrono::seconds retryAfter{0}; // the answer's Retry-After, zero when absent
     // Why no usable answer came; never holds the address, which may carry a token.
     std::string error;
 

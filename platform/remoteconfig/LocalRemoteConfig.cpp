@@ -2,12 +2,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
+#include "platform/net/Http.h"
 
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <mutex>
 #include <string_view>
@@ -17,130 +16,18 @@
 namespace {
 using Values = std::map<std::string, double>;
 
-bool HasWebScheme(std::string_view url) {
-    auto startsWith = [&](std::string_view prefix) {
-        return url.size() >= prefix.size() &&
-               std::equal(prefix.begin(), prefix.end(), url.begin(), [](char p, char c) {
-                   return p == std::tolower(static_cast<unsigned char>(c));
-               });
-    };
-    return startsWith("http://") || startsWith("https://");
+// Remote values follow a moved address a few times (to the web only) and a stopping game must
+// not wait on a silent server, so the stop flag is looked at every few milliseconds.
+HttpAnswer Download(const LocalRemoteConfigSetup& setup, const std::atomic<bool>& stopping) {
+    return Http::Send({.url = setup.url,
+                       .headers = {"Accept: application/json"},
+                       .timeout = setup.timeout,
+                       .maxAnswerBytes = setup.maxBodyBytes,
+                       .userAgent = "sawfling-remote-config",
+                       .maxRedirects = 3,
+                       .stopCheck = std::chrono::milliseconds(20)},
+                      stopping);
 }
-
-struct Transfer {
-    CURLcode code = CURLE_OK;
-    long status = 0;
-    std::string body;
-    bool tooLarge = false;
-    curl_off_t retryAfter = 0; // seconds, 0 when absent
-    std::string error;
-};
-
-struct WriteTarget {
-    std::string* body;
-    size_t limit;
-    bool* tooLarge;
-};
-
-size_t WriteBody(char* data, size_t size, size_t count, void* user) {
-    auto* target = static_cast<WriteTarget*>(user);
-    size_t n = size * count;
-    if (target->body->size() + n > target->limit) {
-        *target->tooLarge = true;
-        return 0; // ends the transfer with a write error
-    }
-    target->body->append(data, n);
-    return n;
-}
-
-int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
-}
-
-// curl_easy_perform looks at the stop flag only about once a second while a server stays
-// silent, and a stopping game must not wait that long: the transfer runs on a multi handle
-// that wakes every few milliseconds to look.
-CURLcode Perform(CURL* curl, const std::atomic<bool>& stopping) {
-    constexpr int STOP_CHECK_MS = 20;
-    CURLM* multi = curl_multi_init();
-    if (!multi) return curl_easy_perform(curl);
-    curl_multi_add_handle(multi, curl);
-    CURLcode result = CURLE_OK;
-    for (int running = 1;;) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
-            result = CURLE_FAILED_INIT;
-            break;
-        }
-        if (running == 0) {
-            int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left))
-                if (msg->msg == CURLMSG_DONE) result = msg->data.result;
-            break;
-        }
-        if (stopping.load()) {
-            result = CURLE_ABORTED_BY_CALLBACK;
-            break;
-        }
-        curl_multi_poll(multi, nullptr, 0, STOP_CHECK_MS, nullptr);
-    }
-    curl_multi_remove_handle(multi, curl);
-    curl_multi_cleanup(multi);
-    return result;
-}
-
-Transfer Download(const LocalRemoteConfigSetup& setup, const std::atomic<bool>& stopping) {
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
-    Transfer t;
-    CURL* curl = curl_easy_init();
-    if (!curl) {
-        t.code = CURLE_FAILED_INIT;
-        t.error = "the HTTP client could not start";
-        return t;
-    }
-    char errorText[CURL_ERROR_SIZE] = {};
-    WriteTarget target{&t.body, setup.maxBodyBytes, &t.tooLarge};
-    curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
-
-    curl_easy_setopt(curl, CURLOPT_URL, setup.url.c_str());
-    // Only the web: no file://, no other protocol, not even through a redirect.
-#if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-#else
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-#endif
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(setup.timeout.count()));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(setup.timeout.count()));
-    // Worker threads must not get the resolver's alarm signals.
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(setup.maxBodyBytes));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "sawfling-remote-config");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &target);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckStop);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&stopping));
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-
-    t.code = Perform(curl, stopping);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &t.status);
-    curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &t.retryAfter);
-    if (t.code == CURLE_FILESIZE_EXCEEDED) t.tooLarge = true;
-    if (t.code != CURLE_OK) t.error = errorText[0] ? errorText : curl_easy_strerror(t.code);
-
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    return t;
-}
-
 } // namespace
 
 LocalRemoteConfig::LocalRemoteConfig(LocalRemoteConfigSetup setup) : _setup(std::move(setup)) {
@@ -186,7 +73,7 @@ FetchTask LocalRemoteConfig::FetchAsync(std::chrono::seconds cacheExpiration) {
         } else if (_setup.url.empty()) {
             failure = "no remote config address is set";
             RecordFailure(FetchFailureReason::Error, failure);
-        } else if (!HasWebScheme(_setup.url)) {
+        } else if (!Http::IsWebAddress(_setup.url)) {
             failure = "only http and https addresses are allowed";
             RecordFailure(FetchFailureReason::Error, failure);
         } else {
@@ -249,9 +136,9 @@ void LocalRemoteConfig::WorkerLoop() {
 }
 
 void LocalRemoteConfig::RunFetch(FetchTask task) {
-    Transfer t = Download(_setup, _stopping);
+    HttpAnswer t = Download(_setup, _stopping);
 
-    if (t.code == CURLE_ABORTED_BY_CALLBACK && _stopping) {
+    if (t.stopped) {
         {
             std::lock_guard lock(_mutex);
             _status = LastFetchStatus::Failure;
@@ -264,13 +151,11 @@ void LocalRemoteConfig::RunFetch(FetchTask task) {
     auto reason = FetchFailureReason::Error;
     {
         std::lock_guard lock(_mutex);
-        if (t.tooLarge) {
-            failure = "the answer is larger than " + std::to_string(_setup.maxBodyBytes) + " bytes";
-        } else if (t.code != CURLE_OK) {
+        if (!t.transferred) {
+            // Too large an answer, or the transfer's error, in the exchange's words.
             failure = t.error;
         } else if (t.status == 429) {
-            auto wait = t.retryAfter > 0 ? std::chrono::seconds(t.retryAfter)
-                                         : _setup.throttleWithoutRetryAfter;
+            auto wait = t.retryAfter.count() > 0 ? t.retryAfter : _setup.throttleWithoutRetryAfter;
             // A huge Retry-After must not overflow the clock, nor silence fetches for good.
             wait = std::min(wait, _setup.longestThrottle);
             _throttledUntil = RemoteConfigClock::now() + wait;
