@@ -92,7 +92,8 @@ TEST_F(LocalAnalyticsTest, WhatEarlierRunsLeftGoesOutInBatchesOldestFirst) {
     }
     StartServer();
     auto service = Service({.url = server.Url("/collect"), .batchSize = 2});
-    ASSERT_TRUE(WaitFor([&] { return service->Queued() == 0; }));
+    // The count follows the removal from the outbox, on the worker: wait for both.
+    ASSERT_TRUE(WaitFor([&] { return service->Queued() == 0 && service->Sent() == 3; }));
     ASSERT_EQ(Batches().size(), 2u);
     EXPECT_EQ(Batches()[0].size(), 2u);
     EXPECT_EQ(Batches()[1].size(), 1u);
