@@ -14,12 +14,6 @@ std::string& Key() {
 } // namespace
 
 namespace InstallAttributions {
-bool IsApiKey(std::string_view key) {
-    return key.size() == 32 && std::all_of(key.begin(), key.end(), [](char c) {
-               return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-           });
-}
-
 InstallAttribution& Current() {
     if (installed) return *installed;
     static LocalInstallAttribution counting{{}};

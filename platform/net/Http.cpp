@@ -66,16 +66,6 @@ std::string HttpAnswer::Problem() const {
 }
 
 namespace Http {
-bool IsWebAddress(std::string_view url) {
-    auto startsWith = [&](std::string_view prefix) {
-        return url.size() > prefix.size() &&
-               std::equal(prefix.begin(), prefix.end(), url.begin(), [](char p, char c) {
-                   return p == std::tolower(static_cast<unsigned char>(c));
-               });
-    };
-    return startsWith("http://") || startsWith("https://");
-}
-
 HttpAnswer Send(const HttpRequest& request, const std::atomic<bool>& stop) {
     static std::once_flag curlReady;
     std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
