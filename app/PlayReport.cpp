@@ -14,8 +14,6 @@
 #include "game/throw/ThrowedObject.h"
 #include "game/throw/Thrower.h"
 #include "game/world/Course.h"
-#include "game/world/Obstruction.h"
-#include "game/world/ObstructionFirm.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,12 +31,7 @@ int CountBroken(const Stage* stage) {
     const SceneObject& root = stage->GetObject();
     // The course drops what the flight left behind, and keeps the count of it.
     if (const Course* course = root.GetComponent<Course>()) return course->BrokenCount();
-    int broken = 0;
-    for (Obstruction* o : root.GetComponentsInChildren<Obstruction>(true))
-        broken += o->IsCrashed() ? 1 : 0;
-    for (ObstructionFirm* o : root.GetComponentsInChildren<ObstructionFirm>(true))
-        broken += o->IsCrashed() ? 1 : 0;
-    return broken;
+    return Course::CountBroken(root);
 }
 
 Json ToJson(const PlayRecord& r) {

@@ -100,15 +100,6 @@ void Sync(std::map<int64_t, Ref<SceneObject>>& live, const std::vector<Range>& w
             if (!live.contains(i)) live[i] = spawn(i);
 }
 
-int CountBroken(const SceneObject& root) {
-    int n = 0;
-    for (const Obstruction* o : root.GetComponentsInChildren<Obstruction>(true))
-        n += o->IsCrashed() ? 1 : 0;
-    for (const ObstructionFirm* o : root.GetComponentsInChildren<ObstructionFirm>(true))
-        n += o->IsCrashed() ? 1 : 0;
-    return n;
-}
-
 // Where the weapon will be after `seconds` of flight on its own: its gravity and a boost per
 // frame, the drag of its body per step, and the pull to the centre line.
 Vec3 Predict(const ThrowedObject& weapon, const Rigidbody& body, float seconds) {
@@ -137,6 +128,15 @@ void Course::Start() {
     if (!_followCamera) _followCamera = TargetFollowCamera::Instance();
     Draws first(Key(_courseSeed, AIR_SALT, -1));
     _nextAirTime = first.Uniform(AIR_GAP_MIN, AIR_GAP_MAX);
+}
+
+int Course::CountBroken(const SceneObject& root) {
+    int n = 0;
+    for (const Obstruction* o : root.GetComponentsInChildren<Obstruction>(true))
+        n += o->IsCrashed() ? 1 : 0;
+    for (const ObstructionFirm* o : root.GetComponentsInChildren<ObstructionFirm>(true))
+        n += o->IsCrashed() ? 1 : 0;
+    return n;
 }
 
 int Course::BrokenCount() const {

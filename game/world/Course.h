@@ -49,6 +49,8 @@ public:
     uint32_t Seed() const { return _courseSeed; }
     // Obstructions broken in this play, those already dropped included.
     int BrokenCount() const;
+    // Obstructions of either kind under `root` (itself included) that have broken.
+    static int CountBroken(const SceneObject& root);
     // What is in place now, for the curious: stretches, tiles and floating props.
     size_t LiveStretches() const { return _stretches.size(); }
     size_t LiveTiles() const { return _tiles.size(); }
