@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const TouchEvent& e : result.events) {
         if (e.frame < last || e.frame > TOUCH_SCRIPT_MAX_FRAME) std::abort();
         last = e.frame;
+        if (IsPauseNotice(e.action)) continue; // no position, no finger
         if (e.x < 0 || e.y < 0 || e.x >= 540 || e.y >= 960) std::abort();
         bool& isDown = down[e.fingerId];
         if ((e.action == TouchAction::Down) == isDown) std::abort();
