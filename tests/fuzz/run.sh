@@ -19,7 +19,7 @@ status=0
 for target in touch_script settings remote_config_document; do
   scratch=$(mktemp -d)
   echo "fuzz: $target for ${seconds}s"
-  if ! "$bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! "$bin/fuzz_$target" -max_total_time="$seconds" -seed="${FUZZ_SEED:-1}" -timeout=10 -rss_limit_mb=2048 \
       -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/$target-" \
       "$scratch" "tests/fuzz/corpus/$target" 2>"$findings/$target.log"; then
     echo "fuzz: $target found a fault; see $findings/$target.log and $findings/$target-*" >&2
