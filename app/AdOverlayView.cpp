@@ -22,16 +22,17 @@ bool CanClose(const AdOverlay& ad) {
 // Polled right after the touches of the frame are known, before the play reads them.
 class AdTouches : public EngineSystem {
 public:
-    explicit AdTouches(LocalAdNetwork& network) : _network(network) {}
+    AdTouches(Engine& engine, const Input& input, LocalAdNetwork& network)
+        : _engine(engine), _input(input), _network(network) {}
 
     void PollInput() override {
         // Fingers lifted last frame are free again.
         std::erase_if(_held, [](const Held& h) { return h.lifted; });
         const AdScreen screen = _network.Snapshot();
         const bool adUp = screen.overlay.kind != AdOverlayKind::None;
-        const Rect close = CloseButton(Screen::Width(), Screen::Height());
+        const Rect close = CloseButton(_engine.GetScreen().Width(), _engine.GetScreen().Height());
         bool closed = false;
-        for (const Touch& t : Input::Touches()) {
+        for (const Touch& t : _input.Touches()) {
             Held* held = Find(t.fingerId);
             if (t.phase == TouchPhase::Began && adUp && !held) {
                 _held.push_back({t.fingerId, false});
@@ -55,6 +56,8 @@ public:
     }
 
 private:
+    Engine& _engine;
+    const Input& _input;
     struct Held {
         int fingerId = 0;
         bool lifted = false; // still the ad's in the frame it lifts
@@ -117,10 +120,10 @@ void Attach(RenderSystem& render, LocalAdNetwork& network) {
 }
 
 void InstallTouches(Engine& engine, Input& input, LocalAdNetwork& network) {
-    AdTouches& touches = engine.AddSystem<AdTouches>(network);
-    input.SetPointerOverUIHook([&network, &touches](int fingerId, Vec3 p) {
+    AdTouches& touches = engine.AddSystem<AdTouches>(engine, input, network);
+    input.SetPointerOverUIHook([&engine, &network, &touches](int fingerId, Vec3 p) {
         return network.Snapshot().overlay.kind != AdOverlayKind::None || touches.Holds(fingerId) ||
-               UI::IsPointerOverUI({p.x, p.y});
+               UI::IsPointerOverUI(engine.GetScene(), {p.x, p.y});
     });
 }
 } // namespace AdOverlayView

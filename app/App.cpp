@@ -151,7 +151,6 @@ int RunApp(const Options& options) {
     // over with an empty one.
     PrefsOpenResult opened = SqlitePrefsStore::Open(paths.dataDir / SqlitePrefsStore::FILE_NAME);
     if (!opened) return outputs.Fail(opened.error);
-    Prefs::Scope prefs(*opened.store);
     // Analytics events waiting to be sent; a damaged outbox stops start-up like a damaged store.
     OutboxOpenResult outbox =
         Outbox::Open(paths.dataDir / LocalAnalytics::FILE_NAME, LocalAnalytics::OUTBOX_CAPACITY);
@@ -181,7 +180,6 @@ int RunApp(const Options& options) {
     LocalRemoteConfig remoteConfig({.url = settings.remoteConfigUrl,
                                     .ranges = RemoteConfigDataStore::AcceptedRanges(),
                                     .keptIn = opened.store.get()});
-    RemoteConfigs::Scope remoteConfigScope(remoteConfig);
     // Outlives the engine: its worker may still be delivering while the scene goes down. Its
     // clock is stepped with the game frames in every run (a window runs them at 60 per second
     // of real time), and only a tap on the close button closes an ad, so the same touches meet
@@ -191,20 +189,12 @@ int RunApp(const Options& options) {
                               .maxLatencySeconds = static_cast<float>(settings.adsLatencyMax),
                               .seed = options.seed,
                               .steppedClock = true});
-    AdNetworks::Scope adsScope(adNetwork, settings.adsSdkKey);
     // The measurement services; like the ads network they outlive the engine and its scenes.
     LocalAnalytics analytics(std::move(outbox.outbox), {.url = settings.analyticsUrl});
-    AnalyticsServices::Scope analyticsScope(analytics);
     LocalSocialSdk social;
-    SocialSdks::Scope socialScope(social);
     LocalInstallAttribution attribution({.url = settings.attributionUrl});
-    InstallAttributions::Scope attributionScope(attribution, settings.attributionApiKey);
     LocalConversionData conversion({.url = settings.conversionUrl});
-    ConversionDatas::Scope conversionScope(
-        conversion,
-        {settings.conversionDevKey, settings.conversionAppId, settings.conversionDebug});
 
-    Screen::SetSize(options.screenWidth, options.screenHeight);
     // A player's window tells reminder time by the wall clock; every other run by the engine's
     // simulated clock, so it is the same every run.
     const bool wallClock =
@@ -213,25 +203,45 @@ int RunApp(const Options& options) {
     // Reminders: the service keeps the schedule and shows them on the desktop when due. On the
     // simulated clock their time is the engine's, counted from the wall clock at start-up.
     DesktopNotificationsSettings notificationSettings{.iconDir = SAWFLING_ICON_DIR};
+    const Time* engineClock = nullptr; // the engine's while it runs; 0 s before and after
     if (!wallClock)
-        notificationSettings.clock = [start = NotificationClock::now()] {
+        notificationSettings.clock = [start = NotificationClock::now(), &engineClock] {
+            const double seconds = engineClock ? engineClock->RealSinceStart() : 0;
             return start + std::chrono::duration_cast<NotificationClock::duration>(
-                               std::chrono::duration<double>(Time::RealSinceStart()));
+                               std::chrono::duration<double>(seconds));
         };
     DesktopNotifications notifications(std::move(notificationSettings));
-    Notifications::Scope notificationsScope(notifications, settings.notificationsDebug);
 
     Engine engine(EngineConfig{.frameDelta = 1.0 / 60.0});
-    engine.AddSystem<AdNetworkClock>(adNetwork);
+    engineClock = &engine.GetTime();
+    struct ForgetClock {
+        const Time*& clock;
+        ~ForgetClock() { clock = nullptr; }
+    } forgetClock{engineClock};
+    // The engine's services: the ones above outlive it and its scenes.
+    Prefs::Install(engine, *opened.store);
+    RemoteConfigs::Install(engine, remoteConfig);
+    AdNetworks::Install(engine, adNetwork, settings.adsSdkKey);
+    AnalyticsServices::Install(engine, analytics);
+    social.DeliverThrough(engine.GetDispatcher());
+    SocialSdks::Install(engine, social);
+    InstallAttributions::Install(engine, attribution, settings.attributionApiKey);
+    conversion.DeliverThrough(engine.GetDispatcher());
+    ConversionDatas::Install(
+        engine, conversion,
+        {settings.conversionDevKey, settings.conversionAppId, settings.conversionDebug});
+    Notifications::Install(engine, notifications, settings.notificationsDebug);
+    engine.GetScreen().SetSize(options.screenWidth, options.screenHeight);
+    engine.AddSystem<AdNetworkClock>(engine, adNetwork);
     engine.AddSystem<NotificationPump>(notifications);
     PlaySession session(engine, std::cout);
     session.WatchAds(adNetwork);
-    AdOverlayView::InstallTouches(engine, *Input::Current(), adNetwork);
+    AdOverlayView::InstallTouches(engine, Input::Install(engine), adNetwork);
     // After the input system and the ad's hold on touches: what reaches the game.
     TouchRecorder* recorder = nullptr;
     if (recordFile.is_open())
         recorder = &engine.AddSystem<TouchRecorder>(
-            recordFile,
+            engine, recordFile,
             std::vector<std::string>{
                 std::string("sawfling ") + SAWFLING_VERSION +
                     " --record: frame 0 is the game scene's first frame; x and y are pixels "
@@ -268,7 +278,7 @@ int RunApp(const Options& options) {
             scriptStarted = true;
         }
         if (recorder && !recorder->Started() && session.InGame())
-            recorder->StartAt(Time::FrameCount() + 1);
+            recorder->StartAt(engine.GetTime().FrameCount() + 1);
         if (!options.script.empty() && scriptStarted && !options.frames) {
             // Without a frame count, a script runs to its end and the play it started.
             if (scriptDoneAt < 0 && session.Finger().ScriptDone()) scriptDoneAt = frame;
@@ -281,7 +291,7 @@ int RunApp(const Options& options) {
         // A script's play counts while it is in progress: time on the upgrade screen is not play.
         const PlayReport& report = session.Report();
         if (reporting && (options.autoplay || PlayInProgress(report)) &&
-            Time::FrameCount() - report.PhaseFrame() > MAX_PHASE_FRAMES) {
+            engine.GetTime().FrameCount() - report.PhaseFrame() > MAX_PHASE_FRAMES) {
             code = Fail("play " + std::to_string(session.PlaysDone() + 1) + " was stuck " +
                         PhasePlace(report.CurrentPhase()) + " for " +
                         std::to_string(MAX_PHASE_FRAMES) + " frames");

@@ -30,8 +30,8 @@ constexpr int AFTER_AD_MIN = 10;
 constexpr int AFTER_AD_MAX = 30;
 } // namespace
 
-Bot::Bot(ScriptedTouchSource& finger, uint64_t seed, BotStyle style)
-    : _finger(&finger), _draws(seed), _style(style) {}
+Bot::Bot(ScriptedTouchSource& finger, const Screen& screen, uint64_t seed, BotStyle style)
+    : _finger(&finger), _screen(&screen), _draws(seed), _style(style) {}
 
 uint64_t Bot::Next() { return _draws.Next(); }
 
@@ -118,7 +118,7 @@ void Bot::PlanBoosts() {
 
 void Bot::MoveFinger() {
     _angle += 0.35f;
-    const float r = 0.12f * static_cast<float>(Screen::Width());
+    const float r = 0.12f * static_cast<float>(_screen->Width());
     _finger->MoveTo(_cx + r * std::cos(_angle), _cy + r * std::sin(_angle));
 }
 
@@ -127,8 +127,8 @@ bool Bot::StepPresses(std::vector<Press>& presses) {
     Press& p = presses[_press];
     if (!_down) {
         if (_countdown-- > 0) return false;
-        const float w = static_cast<float>(Screen::Width());
-        const float h = static_cast<float>(Screen::Height());
+        const float w = static_cast<float>(_screen->Width());
+        const float h = static_cast<float>(_screen->Height());
         _cx = w * (0.35f + 0.3f * static_cast<float>(Between(0, 100)) / 100.0f);
         _cy = h * (0.3f + 0.3f * static_cast<float>(Between(0, 100)) / 100.0f);
         _angle = 0;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class Screen;
 class ScriptedTouchSource;
 
 enum class BotStyle {
@@ -40,7 +41,9 @@ struct BotView {
 
 class Bot {
 public:
-    Bot(ScriptedTouchSource& finger, uint64_t seed, BotStyle style = BotStyle::Varied);
+    // Presses `finger` on `screen` (both outlive the bot).
+    Bot(ScriptedTouchSource& finger, const Screen& screen, uint64_t seed,
+        BotStyle style = BotStyle::Varied);
 
     // Decides the touches of the frame about to run from the phase of the followed play and
     // what is on screen.
@@ -65,6 +68,7 @@ private:
     void TapNext(std::optional<Vec3> nextButton);
 
     ScriptedTouchSource* _finger;
+    const Screen* _screen;
     SplitMix _draws;
     BotStyle _style;
     State _phase = State::Planning;

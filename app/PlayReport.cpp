@@ -60,7 +60,7 @@ void PlayReport::Follow(GameSequencer& sequencer) {
     if (!player) return;
     // The first play appears in the sequencer's first frame, the one that starts the scene's
     // clocks for pacing.
-    if (!_gameStart) _gameStart = Time::SinceStart();
+    if (!_gameStart) _gameStart = _time->SinceStart();
     if (_followed == player) return;
     // A new play comes only from next, which banked the last one's coins.
     Settle();
@@ -73,7 +73,7 @@ void PlayReport::Follow(GameSequencer& sequencer) {
     player->_dragManager->OnStartedDragging()
         .First()
         .Subscribe([this] {
-            _startFrame = Time::FrameCount();
+            _startFrame = _time->FrameCount();
             SetPhase(Phase::Spinning);
         })
         .AddTo(*player);
@@ -108,12 +108,12 @@ void PlayReport::WatchLevelUps(GamePlayer& player) {
 }
 
 void PlayReport::NoteInterstitialShown() {
-    if (_pending && _gameStart) _pending->interstitialAt = Time::SinceStart() - *_gameStart;
+    if (_pending && _gameStart) _pending->interstitialAt = _time->SinceStart() - *_gameStart;
 }
 
 void PlayReport::SetPhase(Phase phase) {
     _phase = phase;
-    _phaseFrame = Time::FrameCount();
+    _phaseFrame = _time->FrameCount();
 }
 
 void PlayReport::OnThrow(GamePlayer& player, ThrowedObject& weapon) {
@@ -126,7 +126,7 @@ void PlayReport::OnThrow(GamePlayer& player, ThrowedObject& weapon) {
 void PlayReport::OnEnd(GamePlayer& player, float distance, bool cleared) {
     _current.distance = distance;
     _current.cleared = cleared;
-    _current.frames = Time::FrameCount() - _startFrame;
+    _current.frames = _time->FrameCount() - _startFrame;
     _current.obstructionsBroken = CountBroken(player.GetStage());
     _current.coins = player._coinReward->Value();
     _current.playTimes = player._playTimes->Value();

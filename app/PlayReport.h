@@ -14,6 +14,7 @@ class GamePlayer;
 class GameSequencer;
 class LevelUpManager;
 class ThrowedObject;
+class Time;
 
 struct PlayRecord {
     int play = 0;
@@ -44,7 +45,8 @@ class PlayReport {
 public:
     enum class Phase { Waiting, Spinning, Thrown, Ended };
 
-    explicit PlayReport(std::ostream& out) : _out(&out) {}
+    // Lines go to `out`; frames and times are read from `time` (both outlive the report).
+    PlayReport(std::ostream& out, const Time& time) : _out(&out), _time(&time) {}
 
     // After each frame: settles the play that next moved on from, then follows the sequencer's
     // current play if it is not followed yet.
@@ -74,6 +76,7 @@ private:
     void WatchLevelUps(GamePlayer& player);
 
     std::ostream* _out;
+    const Time* _time;
     Ref<GameSequencer> _sequencer;
     Ref<GamePlayer> _followed;
     Phase _phase = Phase::Waiting;

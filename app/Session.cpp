@@ -27,14 +27,16 @@ bool InterstitialWentUp(const AdOverlay& before, const AdOverlay& after) {
 } // namespace
 
 PlaySession::PlaySession(Engine& engine, std::ostream& out)
-    : _engine(&engine), _finger(&Input::Install(engine).EmplaceSource<ScriptedTouchSource>()),
-      _report(out) {
+    : _engine(&engine), _finger(&Input::Install(engine).EmplaceSource<ScriptedTouchSource>(engine)),
+      _report(out, engine.GetTime()) {
     UISystem::Install(engine);
     Scene& scene = engine.GetScene();
     scene.LoadSceneNow(RegisterScenes(scene));
 }
 
-void PlaySession::UseBot(uint64_t seed, BotStyle style) { _bot.emplace(*_finger, seed, style); }
+void PlaySession::UseBot(uint64_t seed, BotStyle style) {
+    _bot.emplace(*_finger, _engine->GetScreen(), seed, style);
+}
 
 void PlaySession::WatchAds(const LocalAdNetwork& ads) {
     _ads = &ads;
@@ -70,8 +72,9 @@ std::vector<BotView::Upgrade> PlaySession::UpgradeButtons() const {
 
 std::optional<Vec3> PlaySession::AdCloseTapPoint() const {
     // The network's clock catches up with this reading at the coming frame's input step.
-    if (!_ads || !_ads->CountdownOverBy(Time::RealSinceStart())) return std::nullopt;
-    const Vec2 c = AdOverlayView::CloseButton(Screen::Width(), Screen::Height()).Center();
+    if (!_ads || !_ads->CountdownOverBy(_engine->GetTime().RealSinceStart())) return std::nullopt;
+    const Screen& screen = _engine->GetScreen();
+    const Vec2 c = AdOverlayView::CloseButton(screen.Width(), screen.Height()).Center();
     return Vec3{c.x, c.y, 0};
 }
 
@@ -84,7 +87,7 @@ void PlaySession::RunFrame() {
                                            .adCloseButton = AdCloseTapPoint()});
     _engine->RunFrame();
     // What this frame did is not on disk: no play line may claim it.
-    if (Prefs::HasCurrent() && Prefs::Current().Failed()) return;
+    if (const PrefsStore* prefs = Prefs::Find(*_engine); prefs && prefs->Failed()) return;
     if (!_sequencer) _sequencer = _engine->GetScene().FindFirstActive<GameSequencer>();
     if (!_sequencer) return;
     if (_ads && InterstitialWentUp(before, _ads->Snapshot().overlay))

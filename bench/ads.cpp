@@ -42,8 +42,8 @@ BENCHMARK(BM_SteppedNetworkLoads)->Arg(100)->Unit(benchmark::kMicrosecond);
 // Network events handed over to a listener on the frame loop, a batch per frame.
 static void BM_EventsHandedToTheFrameLoop(benchmark::State& state) {
     LocalAdNetwork network({.steppedClock = true});
-    AdNetworks::Scope installed(network, "bench");
     Engine engine;
+    AdNetworks::Scope installed(engine, network, "bench");
     MediationManager* manager = nullptr;
     engine.GetScene().Spawn("Ads", [&](SceneObject& o) {
         manager = &o.AddComponent<MediationManager>();

@@ -44,11 +44,11 @@ struct Span {
 static void BM_ThousandPlays(benchmark::State& state) {
     for (auto _ : state) {
         MemoryPrefsStore store;
-        Prefs::Scope prefs(store);
         LocalAdNetwork ads({.seed = 1, .autoClose = true, .steppedClock = true});
-        AdNetworks::Scope adsScope(ads, "");
         Engine engine;
-        engine.AddSystem<AdNetworkClock>(ads);
+        AdNetworks::Scope adsScope(engine, ads, "");
+        Prefs::Scope prefs(engine, store);
+        engine.AddSystem<AdNetworkClock>(engine, ads);
         std::ostringstream lines;
         PlaySession session(engine, lines);
         session.WatchAds(ads);

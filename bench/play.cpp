@@ -49,15 +49,13 @@ private:
 
 static void WholePlays(benchmark::State& state, bool withAds) {
     MemoryPrefsStore store; // the balance and levels of a fresh install, kept off the disk
-    Prefs::Scope prefs(store);
     std::optional<LocalAdNetwork> ads;
-    std::optional<AdNetworks::Scope> adsScope;
-    if (withAds) {
+    if (withAds)
         ads.emplace(LocalAdNetworkSettings{.seed = 1, .autoClose = true, .steppedClock = true});
-        adsScope.emplace(*ads, "");
-    }
     Engine engine;
-    if (ads) engine.AddSystem<AdNetworkClock>(*ads);
+    Prefs::Install(engine, store);
+    if (ads) AdNetworks::Install(engine, *ads, "");
+    if (ads) engine.AddSystem<AdNetworkClock>(engine, *ads);
     PhysicsTime physics;
     engine.AddSystem<PhysicsStepBegins>(physics);
     PhysicsWorld::Ensure(engine);

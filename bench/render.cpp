@@ -22,8 +22,8 @@
 static void BM_WindowedFlightFrame(benchmark::State& state) {
     setenv("LP_NUM_THREADS", "2", 0);
     MemoryPrefsStore store;
-    Prefs::Scope prefs(store);
     Engine engine;
+    Prefs::Scope prefs(engine, store);
     std::ostringstream lines;
     PlaySession session(engine, lines);
     session.UseBot(1, BotStyle::FullSpeed);

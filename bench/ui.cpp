@@ -64,7 +64,8 @@ BENCHMARK(BM_BuildDrawList)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 static void BM_PointerOverUI(benchmark::State& state) {
     Engine engine;
     BuildScreen(engine.GetScene(), static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(UI::IsPointerOverUI({270, 900}));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(UI::IsPointerOverUI(engine.GetScene(), {270, 900}));
 }
 BENCHMARK(BM_PointerOverUI)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 

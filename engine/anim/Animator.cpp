@@ -1,7 +1,6 @@
 #include "engine/anim/Animator.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 
 #include <algorithm>
 
@@ -25,9 +24,8 @@ Animator::Animator(AnimatorDef def)
       _updateMode(def.updateMode) {}
 
 Animator::~Animator() {
-    if (_registered && Engine::Current())
-        if (auto* system = Engine::Current()->GetSystem<AnimationSystem>())
-            system->Unregister(*this);
+    if (_registered)
+        if (auto* system = GetEngine().GetSystem<AnimationSystem>()) system->Unregister(*this);
 }
 
 void Animator::AddState(AnimState state) {
@@ -47,21 +45,18 @@ int Animator::FindState(std::string_view name) const {
 }
 
 void Animator::Awake() {
-    if (Engine* engine = Engine::Current()) {
-        AnimationSystem::Install(*engine).Register(*this);
-        _registered = true;
-    }
+    AnimationSystem::Install(GetEngine()).Register(*this);
+    _registered = true;
     if (_current.state < 0 && !_states.empty()) {
         int initial = _defaultState.empty() ? 0 : FindState(_defaultState);
         if (initial >= 0)
-            _current = {.state = initial, .time = 0, .enteredFrame = Time::FrameCount()};
+            _current = {.state = initial, .time = 0, .enteredFrame = GetTime().FrameCount()};
     }
 }
 
 void Animator::OnDestroy() {
-    if (_registered && Engine::Current())
-        if (auto* system = Engine::Current()->GetSystem<AnimationSystem>())
-            system->Unregister(*this);
+    if (_registered)
+        if (auto* system = GetEngine().GetSystem<AnimationSystem>()) system->Unregister(*this);
     _registered = false;
 }
 
@@ -77,7 +72,7 @@ void Animator::Play(std::string_view name, int layer) {
     (void)layer;
     int state = StateOrError(name);
     if (state < 0) return;
-    _current = {.state = state, .time = 0, .enteredFrame = Time::FrameCount()};
+    _current = {.state = state, .time = 0, .enteredFrame = GetTime().FrameCount()};
     _next = {};
     _fadeFromSnapshot = false;
 }
@@ -103,7 +98,7 @@ void Animator::CrossFade(std::string_view name, float normalizedDuration, int la
         _fadeFromSnapshot = true;
         _current = _next;
     }
-    _next = {.state = state, .time = 0, .enteredFrame = Time::FrameCount()};
+    _next = {.state = state, .time = 0, .enteredFrame = GetTime().FrameCount()};
     _fadeDuration = duration;
     _fadeTime = 0;
 }
@@ -121,7 +116,7 @@ bool Animator::IsInTransition(int) const { return _next.state >= 0; }
 
 void Animator::Advance(float deltaSeconds) {
     float dt = std::max(0.0f, deltaSeconds) * _speed;
-    const uint64_t frame = Time::FrameCount();
+    const uint64_t frame = GetTime().FrameCount();
     if (_current.state >= 0 && _current.enteredFrame != frame) _current.time += dt;
     if (_next.state >= 0 && _next.enteredFrame != frame) {
         _next.time += dt;
@@ -199,7 +194,7 @@ void Animator::ApplyPose() {
 
 AnimationSystem& AnimationSystem::Install(Engine& engine) {
     if (auto* existing = engine.GetSystem<AnimationSystem>()) return *existing;
-    return engine.AddSystem<AnimationSystem>();
+    return engine.AddSystem<AnimationSystem>(engine);
 }
 
 void AnimationSystem::Register(Animator& animator) {
@@ -212,8 +207,8 @@ void AnimationSystem::Unregister(Animator& animator) {
 
 void AnimationSystem::AfterFrameSteps() {
     std::erase_if(_animators, [](const Ref<Animator>& r) { return r.Get() == nullptr; });
-    float scaled = Time::DeltaTime();
-    float real = Time::UnscaledDeltaTime();
+    float scaled = _engine->GetTime().DeltaTime();
+    float real = _engine->GetTime().UnscaledDeltaTime();
     // By index: a pose write never adds animators, but a copy made by a callback might.
     for (size_t i = 0; i < _animators.size(); ++i) {
         Animator* a = _animators[i].Get();

@@ -110,11 +110,13 @@ private:
 // Added to the engine by the first animator that wakes.
 class AnimationSystem : public EngineSystem {
 public:
+    explicit AnimationSystem(const Engine& engine) : _engine(&engine) {}
     static AnimationSystem& Install(Engine& engine);
     void Register(Animator& animator);
     void Unregister(Animator& animator);
     void AfterFrameSteps() override;
 
 private:
+    const Engine* _engine;
     std::vector<Ref<Animator>> _animators;
 };

@@ -15,10 +15,7 @@ Camera::Camera(CameraDef def) {
     SetClipPlanes(def.nearClipPlane, def.farClipPlane);
 }
 
-Camera* Camera::Main() {
-    Scene* scene = Scene::Current();
-    return scene ? scene->FindFirstActive<Camera>() : nullptr;
-}
+Camera* Camera::Main(const Scene& scene) { return scene.FindFirstActive<Camera>(); }
 
 void Camera::SetFieldOfView(float degrees) {
     _fieldOfView = std::isfinite(degrees) ? Clamp(degrees, 1e-3f, 179.0f) : _fieldOfView;
@@ -30,7 +27,7 @@ void Camera::SetClipPlanes(float nearPlane, float farPlane) {
 }
 
 float Camera::Aspect() const {
-    return static_cast<float>(Screen::Width()) / static_cast<float>(Screen::Height());
+    return static_cast<float>(GetScreen().Width()) / static_cast<float>(GetScreen().Height());
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
@@ -41,14 +38,14 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     float halfHeight = std::tan(_fieldOfView * 0.5f * DEG2RAD);
     float ndcX = local.x / (depth * halfHeight * Aspect());
     float ndcY = local.y / (depth * halfHeight);
-    return {(ndcX + 1) * 0.5f * static_cast<float>(Screen::Width()),
-            (ndcY + 1) * 0.5f * static_cast<float>(Screen::Height()), local.z};
+    return {(ndcX + 1) * 0.5f * static_cast<float>(GetScreen().Width()),
+            (ndcY + 1) * 0.5f * static_cast<float>(GetScreen().Height()), local.z};
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
     float halfHeight = std::tan(_fieldOfView * 0.5f * DEG2RAD);
-    float ndcX = screen.x / static_cast<float>(Screen::Width()) * 2 - 1;
-    float ndcY = screen.y / static_cast<float>(Screen::Height()) * 2 - 1;
+    float ndcX = screen.x / static_cast<float>(GetScreen().Width()) * 2 - 1;
+    float ndcY = screen.y / static_cast<float>(GetScreen().Height()) * 2 - 1;
     Vec3 local{ndcX * halfHeight * Aspect() * screen.z, ndcY * halfHeight * screen.z, screen.z};
     // The view ignores the object's scale, like the projection above.
     const Transform& t = GetTransform();

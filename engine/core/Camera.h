@@ -1,6 +1,6 @@
 // The camera component: a perspective view from its object's world pose (looking along the
 // object's forward, +z) with a vertical field of view, and the conversions between world points
-// and screen pixels for the current screen size.
+// and screen pixels for its engine's screen size.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -22,8 +22,8 @@ class Camera : public Component {
 public:
     explicit Camera(CameraDef def = {});
 
-    // The first camera on an active object of the current scene; null when there is none.
-    static Camera* Main();
+    // The first camera on an active object of `scene`; null when there is none.
+    static Camera* Main(const Scene& scene);
 
     float FieldOfView() const { return _fieldOfView; }
     // Clamped to (0, 179] degrees: wider has no perspective projection.

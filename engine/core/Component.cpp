@@ -1,10 +1,15 @@
 #include "engine/core/Component.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TypeName.h"
 
 Transform& Component::GetTransform() const { return _object->GetTransform(); }
+Scene& Component::GetScene() const { return _object->GetScene(); }
+Engine& Component::GetEngine() const { return _object->GetScene().GetEngine(); }
+Time& Component::GetTime() const { return GetEngine().GetTime(); }
+Screen& Component::GetScreen() const { return GetEngine().GetScreen(); }
 
 void Component::Update() { _noFrameStep = true; }
 

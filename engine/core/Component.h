@@ -11,7 +11,11 @@
 #include <string_view>
 #include <vector>
 
+class Engine;
+class Scene;
 class SceneObject;
+class Screen;
+class Time;
 class Transform;
 class Collider;
 struct Collision;
@@ -22,6 +26,11 @@ public:
 
     SceneObject& GetObject() const { return *_object; }
     Transform& GetTransform() const;
+    // The object's scene and its engine, with the engine's clocks and screen.
+    Scene& GetScene() const;
+    Engine& GetEngine() const;
+    Time& GetTime() const;
+    Screen& GetScreen() const;
     template <class T>
     T* GetComponent() const;
     // The class name without namespaces, as the log lines spell it.

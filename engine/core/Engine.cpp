@@ -1,26 +1,14 @@
 #include "engine/core/Engine.h"
 
 #include "engine/core/Assert.h"
-#include "engine/core/Time.h"
 
-namespace {
-Engine* gEngine = nullptr;
-} // namespace
-
-Engine::Engine(EngineConfig config) : _config(config) {
-    SF_ASSERT(gEngine == nullptr, "one engine at a time");
-    gEngine = this;
-    Time::Reset();
-    _scene = std::make_unique<Scene>();
-}
+Engine::Engine(EngineConfig config) : _config(config) { _scene = std::make_unique<Scene>(*this); }
 
 Engine::~Engine() {
+    SF_ASSERT(IsMainThread(), "an engine ends on its own thread");
     _scene.reset();
     _systems.clear();
-    gEngine = nullptr;
 }
-
-Engine* Engine::Current() { return gEngine; }
 
 // By index: a system may be added from inside a hook (a module set up on first use).
 template <class F>
@@ -29,6 +17,8 @@ void Engine::ForEachSystem(F&& hook) {
 }
 
 void Engine::RunFrame() {
+    SF_ASSERT(IsMainThread(), "frames run on the engine's own thread");
+
     // 1. Main-thread dispatcher: work other threads handed over.
     _dispatcher.Drain();
 
@@ -36,13 +26,13 @@ void Engine::RunFrame() {
     ForEachSystem([&](EngineSystem& s) { s.PollInput(); });
 
     // 3. Clocks: a fixed real delta in every run; a window keeps frames at that rate.
-    Time::Advance(_config.frameDelta);
+    _time.Advance(_config.frameDelta);
 
     // 4. Fixed steps, in scaled time: a slowed game keeps stepping at the same real rate when
     //    the step is scaled with it.
-    _fixedAccumulator += Time::DeltaTime();
-    while (_fixedAccumulator >= Time::FixedStep()) {
-        float step = Time::FixedStep();
+    _fixedAccumulator += _time.DeltaTime();
+    while (_fixedAccumulator >= _time.FixedStep()) {
+        float step = _time.FixedStep();
         _fixedAccumulator -= step;
         ForEachSystem([&](EngineSystem& s) { s.FixedStep(step); });
     }
@@ -74,4 +64,7 @@ void Engine::RunFrames(int count) {
     for (int i = 0; i < count && !_quit; ++i) RunFrame();
 }
 
-void Engine::SendPause(bool paused) { _scene->SendPause(paused); }
+void Engine::SendPause(bool paused) {
+    SF_ASSERT(IsMainThread(), "pause notices reach components on the engine's own thread");
+    _scene->SendPause(paused);
+}

@@ -1,12 +1,18 @@
-// The engine: the clocks, the current scene, the main-thread dispatcher and the modules that
-// plug into the frame (input, physics, tick streams, rendering). RunFrame is the one function
-// that runs a game frame, in the order docs/frame.md gives; a window may draw on its own clock.
+// The engine: its clocks, screen, handle table, scene, services, main-thread dispatcher and the
+// modules that plug into the frame (input, physics, tick streams, rendering). Nothing of it is
+// process-wide, so engines can run side by side. RunFrame is the one function that runs a game
+// frame, in the order docs/frame.md gives; a window may draw on its own clock.
 #pragma once
 
 #include "engine/core/Dispatcher.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/core/ServiceRegistry.h"
+#include "engine/core/Time.h"
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 // A module's hooks into the frame; each runs at its labelled place in RunFrame.
@@ -40,12 +46,19 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The running engine; null outside one.
-    static Engine* Current();
-
     Scene& GetScene() { return *_scene; }
+    Time& GetTime() { return _time; }
+    const Time& GetTime() const { return _time; }
+    Screen& GetScreen() { return _screen; }
+    const Screen& GetScreen() const { return _screen; }
+    HandleTable& Handles() { return _handles; }
+    ServiceRegistry& Services() { return _services; }
+    const ServiceRegistry& Services() const { return _services; }
     Dispatcher& GetDispatcher() { return _dispatcher; }
     const EngineConfig& Config() const { return _config; }
+    // The thread that made the engine: the only one that may run frames, change the scene or
+    // step components.
+    bool IsMainThread() const { return std::this_thread::get_id() == _mainThread; }
 
     // Systems run their hooks in the order they were added; the engine owns them and they
     // outlive the scene.
@@ -80,6 +93,11 @@ private:
     void ForEachSystem(F&& hook);
 
     EngineConfig _config;
+    std::thread::id _mainThread = std::this_thread::get_id();
+    HandleTable _handles; // first, so it goes last: every handle is released into it
+    Time _time;
+    Screen _screen;
+    ServiceRegistry _services;
     Dispatcher _dispatcher;
     std::vector<std::unique_ptr<EngineSystem>> _systems;
     std::unique_ptr<Scene> _scene; // after the systems, so it is destroyed before them

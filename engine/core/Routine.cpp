@@ -10,27 +10,27 @@ namespace {
 // that length is over in the N-th frame, not the one after.
 constexpr double kTimeSlack = 1e-9;
 
-bool IsDue(const RoutineWait& w) {
-    if (Time::FrameCount() < w.notBeforeFrame) return false;
+bool IsDue(const RoutineWait& w, const Time& time) {
+    if (time.FrameCount() < w.notBeforeFrame) return false;
     switch (w.kind) {
     case RoutineWait::Kind::Frame: return true;
-    case RoutineWait::Kind::Scaled: return Time::SinceStart() + kTimeSlack >= w.until;
-    case RoutineWait::Kind::Real: return Time::RealSinceStart() + kTimeSlack >= w.until;
+    case RoutineWait::Kind::Scaled: return time.SinceStart() + kTimeSlack >= w.until;
+    case RoutineWait::Kind::Real: return time.RealSinceStart() + kTimeSlack >= w.until;
     }
     return true;
 }
 } // namespace
 
 std::suspend_always Routine::promise_type::await_transform(NextFrame) {
-    wait = {RoutineWait::Kind::Frame, 0, Time::FrameCount() + 1};
+    wait = {RoutineWait::Kind::Frame, 0, clock->FrameCount() + 1};
     return {};
 }
 std::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
-    wait = {RoutineWait::Kind::Scaled, Time::SinceStart() + w.seconds, Time::FrameCount() + 1};
+    wait = {RoutineWait::Kind::Scaled, clock->SinceStart() + w.seconds, clock->FrameCount() + 1};
     return {};
 }
 std::suspend_always Routine::promise_type::await_transform(WaitRealSeconds w) {
-    wait = {RoutineWait::Kind::Real, Time::RealSinceStart() + w.seconds, Time::FrameCount() + 1};
+    wait = {RoutineWait::Kind::Real, clock->RealSinceStart() + w.seconds, clock->FrameCount() + 1};
     return {};
 }
 
@@ -40,7 +40,9 @@ Routines::~Routines() {
 
 RoutineHandle Routines::Start(Component& owner, Routine routine) {
     uint64_t id = _nextId++;
-    _entries.push_back({id, &owner, routine.Release()});
+    Routine::Handle handle = routine.Release();
+    if (handle) handle.promise().clock = _time;
+    _entries.push_back({id, &owner, handle});
     Resume(_entries.back());
     return {id};
 }
@@ -71,7 +73,7 @@ void Routines::StopOwnedBy(const Component& owner) {
 }
 
 void Routines::Invoke(Component& owner, size_t method, float delaySeconds) {
-    _calls.push_back({&owner, method, Time::SinceStart() + delaySeconds});
+    _calls.push_back({&owner, method, _time->SinceStart() + delaySeconds});
 }
 
 void Routines::CancelInvoke(const Component& owner, size_t method) {
@@ -94,13 +96,13 @@ void Routines::RunDue() {
     for (size_t i = 0; i < count; ++i) {
         Entry& e = _entries[i];
         if (e.stopped || e.handle.done() || e.owner->IsDestroyed()) continue;
-        if (!IsDue(e.handle.promise().wait)) continue;
+        if (!IsDue(e.handle.promise().wait, *_time)) continue;
         Resume(e);
     }
     size_t callCount = _calls.size();
     for (size_t i = 0; i < callCount; ++i) {
         if (_calls[i].cancelled || _calls[i].owner->IsDestroyed()) continue;
-        if (Time::SinceStart() + kTimeSlack < _calls[i].due) continue;
+        if (_time->SinceStart() + kTimeSlack < _calls[i].due) continue;
         _calls[i].cancelled = true;
         Component* owner = _calls[i].owner;
         size_t method = _calls[i].method;

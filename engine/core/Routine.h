@@ -13,6 +13,7 @@
 #include <vector>
 
 class Component;
+class Time;
 
 struct NextFrame {};
 struct WaitSeconds {
@@ -32,6 +33,7 @@ class Routine {
 public:
     struct promise_type {
         RoutineWait wait;
+        const Time* clock = nullptr; // its scene's, set before the first step
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }
@@ -67,10 +69,10 @@ struct RoutineHandle {
     explicit operator bool() const { return id != 0; }
 };
 
-// The scene's running routines and delayed calls.
+// The scene's running routines and delayed calls, timed by its engine's clocks.
 class Routines {
 public:
-    Routines() = default;
+    explicit Routines(const Time& time) : _time(&time) {}
     ~Routines();
     Routines(const Routines&) = delete;
     Routines& operator=(const Routines&) = delete;
@@ -105,6 +107,7 @@ private:
     void Resume(Entry& e);
     void Sweep();
 
+    const Time* _time;
     std::vector<Entry> _entries;
     std::vector<Call> _calls;
     uint64_t _nextId = 1;

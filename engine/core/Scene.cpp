@@ -1,20 +1,20 @@
 #include "engine/core/Scene.h"
 
 #include "engine/core/Assert.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>
 
 namespace {
-Scene* gCurrent = nullptr;
-
 void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
     out.push_back(&root);
     for (Transform* child : root.GetTransform().Children()) CollectSubtree(child->GetObject(), out);
 }
 } // namespace
 
-Scene::Scene() { gCurrent = this; }
+Scene::Scene(Engine& engine)
+    : _engine(&engine), _handles(&engine.Handles()), _routines(engine.GetTime()) {}
 
 Scene::~Scene() {
     // Everything ends the way a scene change ends it: destruction steps, bound subscriptions.
@@ -23,12 +23,14 @@ Scene::~Scene() {
         if (!o->_transform.Parent()) roots.push_back(o.get());
     for (SceneObject* o : roots) Destroy(*o);
     CompleteDestructions();
-    if (gCurrent == this) gCurrent = nullptr;
 }
 
-Scene* Scene::Current() { return gCurrent; }
+void Scene::AssertMainThread() const {
+    SF_ASSERT(_engine->IsMainThread(), "the scene is changed and stepped on its engine's thread");
+}
 
 SceneObject& Scene::Create(std::string name, Transform* parent) {
+    AssertMainThread();
     auto owned = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject& o = *owned;
     o._sequence = ++_sequence;
@@ -122,6 +124,7 @@ void Scene::OnDeactivated(SceneObject& o) {
 }
 
 void Scene::Destroy(SceneObject& object) {
+    AssertMainThread();
     if (object._destroyed) return;
     std::vector<SceneObject*> subtree;
     CollectSubtree(object, subtree);
@@ -133,12 +136,14 @@ void Scene::Destroy(SceneObject& object) {
 }
 
 void Scene::Destroy(Component& component) {
+    AssertMainThread();
     if (component._destroyed) return;
     component._destroyed = true;
     _doomedComponents.push_back(&component);
 }
 
 void Scene::RunFirstFrameSteps() {
+    AssertMainThread();
     // First-frame steps may activate or create more objects; those start in this same phase.
     while (!_toStart.empty()) {
         std::vector<Component*> batch;
@@ -160,6 +165,7 @@ void Scene::RunFirstFrameSteps() {
 }
 
 void Scene::RunFrameSteps() {
+    AssertMainThread();
     // Components added during this phase have not had their first-frame step: they wait.
     size_t count = _frameSteps.size();
     bool dropped = false;
@@ -175,6 +181,7 @@ void Scene::RunFrameSteps() {
 }
 
 void Scene::SendPause(bool paused) {
+    AssertMainThread();
     size_t count = _components.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = _components[i];
@@ -241,11 +248,13 @@ void Scene::RegisterScene(std::string name, std::function<void(Scene&)> builder)
 }
 
 void Scene::LoadScene(std::string name) {
+    AssertMainThread();
     _pendingLoad = std::move(name);
     _loadRequested = true;
 }
 
 void Scene::LoadSceneNow(const std::string& name) {
+    AssertMainThread();
     auto it =
         std::find_if(_builders.begin(), _builders.end(), [&](auto& b) { return b.first == name; });
     if (it == _builders.end()) {

@@ -1,6 +1,6 @@
 // The scene: owns every scene object, runs their components' steps, completes destructions at
 // the end of the frame and swaps in scenes loaded by name. Objects marked to survive scene
-// changes move over. One scene is current at a time; managers are found in it by type.
+// changes move over. Each engine has one; managers are found in it by type.
 #pragma once
 
 #include "engine/core/Routine.h"
@@ -24,6 +24,9 @@ struct Template {
     explicit operator bool() const { return recipe != nullptr; }
 };
 
+class Engine;
+class HandleTable;
+
 // Per-scene state an engine module keeps alongside the objects (the UI's list of canvases).
 class SceneExtension {
 public:
@@ -32,13 +35,14 @@ public:
 
 class Scene {
 public:
-    Scene();
+    // Made by its engine, whose clocks and handle table it uses.
+    explicit Scene(Engine& engine);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // The scene of the running engine: the one the type search and the steps use.
-    static Scene* Current();
+    Engine& GetEngine() const { return *_engine; }
+    HandleTable& Handles() const { return *_handles; }
 
     SceneObject& Spawn(std::string name, const Recipe& recipe = {}, Transform* parent = nullptr);
     Template MakeTemplate(std::string name, Recipe recipe, Transform* parent = nullptr,
@@ -111,8 +115,11 @@ private:
     void OnDeactivated(SceneObject& o);
     void Wake(Component& c);
     void CompleteDestructions();
-    void DestroyNow(SceneObject& root);
+    // Scene changes and steps run on the engine's thread only.
+    void AssertMainThread() const;
 
+    Engine* _engine;
+    HandleTable* _handles;
     std::vector<std::unique_ptr<SceneExtension>> _extensions; // first, so it goes last
     std::vector<std::unique_ptr<SceneObject>> _objects;       // creation order
     std::vector<Component*> _components;                      // creation order

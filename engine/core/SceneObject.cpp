@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-SceneObject::SceneObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)) {}
+SceneObject::SceneObject(Scene& scene, std::string name)
+    : Handled(scene.Handles()), _scene(&scene), _name(std::move(name)) {}
 
 // The scene deletes a destroyed subtree as a whole after unlinking its root, so an object
 // never reaches into its (also dying) parent or children here.
@@ -12,6 +13,7 @@ SceneObject::~SceneObject() = default;
 
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     component->_object = this;
+    component->Bind(_scene->Handles());
     Component& c = *component;
     _components.push_back(std::move(component));
     _scene->OnComponentAdded(c);

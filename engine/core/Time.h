@@ -1,5 +1,5 @@
-// The clocks: real (unscaled) frame delta, scaled game delta, time since start in both, the
-// global time scale and the fixed physics step. The engine advances them once per frame.
+// An engine's clocks: real (unscaled) frame delta, scaled game delta, time since start in both,
+// the time scale and the fixed physics step. The engine advances them once per frame.
 #pragma once
 
 #include <cstdint>
@@ -7,24 +7,31 @@
 class Time {
 public:
     // Scaled game time: frame steps, gravity, waits.
-    static float DeltaTime();
-    static double SinceStart();
+    float DeltaTime() const { return _delta; }
+    double SinceStart() const { return _sinceStart; }
     // Real time, untouched by the time scale.
-    static float UnscaledDeltaTime();
-    static double RealSinceStart();
+    float UnscaledDeltaTime() const { return _unscaledDelta; }
+    double RealSinceStart() const { return _realSinceStart; }
 
-    static float TimeScale();
+    float TimeScale() const { return _scale; }
     // Negative scales are clamped to 0 (the game stops, nothing runs backwards).
-    static void SetTimeScale(float scale);
+    void SetTimeScale(float scale);
     // Length of one physics step in scaled seconds.
-    static float FixedStep();
-    static void SetFixedStep(float seconds);
+    float FixedStep() const { return _fixedStep; }
+    void SetFixedStep(float seconds);
 
     // Frames started so far; the first frame is 1.
-    static uint64_t FrameCount();
+    uint64_t FrameCount() const { return _frame; }
 
 private:
     friend class Engine;
-    static void Reset();
-    static void Advance(double realDelta);
+    void Advance(double realDelta);
+
+    float _delta = 0;
+    float _unscaledDelta = 0;
+    double _sinceStart = 0;
+    double _realSinceStart = 0;
+    float _scale = 1;
+    float _fixedStep = 0.02f;
+    uint64_t _frame = 0;
 };

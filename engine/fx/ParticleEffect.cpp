@@ -43,7 +43,7 @@ void ParticleEffect::Stop() { _playing = false; }
 void ParticleEffect::Clear() { _particles.clear(); }
 
 void ParticleEffect::Update() {
-    Simulate(_def.useUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
+    Simulate(_def.useUnscaledTime ? GetTime().UnscaledDeltaTime() : GetTime().DeltaTime());
 }
 
 Vec3 ParticleEffect::WorldPosition(const Particle& particle) const {

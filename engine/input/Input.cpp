@@ -1,47 +1,35 @@
 #include "engine/input/Input.h"
 
 #include "engine/core/Assert.h"
-#include "engine/core/Time.h"
 
-namespace {
-Input* gInput = nullptr;
-const std::vector<Touch> NO_TOUCHES;
-} // namespace
-
-Input::Input() {
-    SF_ASSERT(gInput == nullptr, "one input system at a time");
-    gInput = this;
+Input::Input(Engine& engine) : _engine(&engine) {
+    SF_ASSERT(engine.Services().Find<Input>() == nullptr, "one input system per engine");
+    engine.Services().Set<Input>(*this);
 }
 
 Input::~Input() {
-    if (gInput == this) gInput = nullptr;
+    if (_engine->Services().Find<Input>() == this) _engine->Services().Remove<Input>();
 }
 
 Input& Input::Install(Engine& engine) {
-    if (Input* existing = engine.GetSystem<Input>()) return *existing;
-    return engine.AddSystem<Input>();
+    if (Input* existing = Find(engine)) return *existing;
+    return engine.AddSystem<Input>(engine);
 }
 
-Input* Input::Current() { return gInput; }
+Input* Input::Find(const Engine& engine) { return engine.Services().Find<Input>(); }
 
-int Input::TouchCount() { return gInput ? static_cast<int>(gInput->_touches.size()) : 0; }
-
-Touch Input::GetTouch(int index) {
+Touch Input::GetTouch(int index) const {
     SF_ASSERT(index >= 0 && index < TouchCount(), "touch index out of range");
     if (index < 0 || index >= TouchCount()) return {};
-    return gInput->_touches[static_cast<size_t>(index)];
+    return _touches[static_cast<size_t>(index)];
 }
 
-const std::vector<Touch>& Input::Touches() { return gInput ? gInput->_touches : NO_TOUCHES; }
-
-Vec3 Input::PointerPosition() { return gInput ? gInput->_pointerPosition : Vec3{}; }
-
-bool Input::IsPointerOverUI(int fingerId) {
-    if (!gInput || !gInput->_pointerOverUI) return false;
-    Vec3 position = gInput->_pointerPosition;
-    for (const Touch& t : gInput->_touches)
+bool Input::IsPointerOverUI(int fingerId) const {
+    if (!_pointerOverUI) return false;
+    Vec3 position = _pointerPosition;
+    for (const Touch& t : _touches)
         if (t.fingerId == fingerId) position = t.position;
-    return gInput->_pointerOverUI(fingerId, position);
+    return _pointerOverUI(fingerId, position);
 }
 
 void Input::SetSource(std::unique_ptr<TouchSource> source) { _source = std::move(source); }
@@ -51,6 +39,6 @@ void Input::SetPointerOverUIHook(PointerOverUIHook hook) { _pointerOverUI = std:
 void Input::PollInput() {
     _touches.clear();
     // The clocks advance after this hook, so the frame being started is one past the count.
-    if (_source) _source->Poll(Time::FrameCount() + 1, _touches);
+    if (_source) _source->Poll(_engine->GetTime().FrameCount() + 1, _touches);
     if (!_touches.empty()) _pointerPosition = _touches.front().position;
 }

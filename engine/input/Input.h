@@ -1,6 +1,6 @@
 // The input system: once per frame, before the clocks, it takes this frame's touches from its
-// source; components read them with the static queries below. The pointer-over-UI test is a
-// hook that the UI layer sets; without one nothing counts as UI.
+// source; components read them through their engine's input system (Input::Find). The
+// pointer-over-UI test is a hook that the UI layer sets; without one nothing counts as UI.
 #pragma once
 
 #include "engine/core/Engine.h"
@@ -15,22 +15,23 @@ public:
     // Answers whether the finger's pointer, at `position` in screen pixels, is over a UI control.
     using PointerOverUIHook = std::function<bool(int fingerId, Vec3 position)>;
 
-    Input();
+    // One per engine; it registers itself among the engine's services.
+    explicit Input(Engine& engine);
     ~Input() override;
 
     // The engine's input system, added on first use; the engine owns it.
     static Input& Install(Engine& engine);
-    // The running engine's input system; null when none was added.
-    static Input* Current();
+    // The engine's input system; null when none was added.
+    static Input* Find(const Engine& engine);
 
-    // This frame's touches; 0 and nothing without an input system.
-    static int TouchCount();
+    // This frame's touches.
+    int TouchCount() const { return static_cast<int>(_touches.size()); }
     // `index` below TouchCount(); a bad index is a programmer error.
-    static Touch GetTouch(int index);
-    static const std::vector<Touch>& Touches();
+    Touch GetTouch(int index) const;
+    const std::vector<Touch>& Touches() const { return _touches; }
     // The primary pointer: follows the first touch and stays where it was last seen.
-    static Vec3 PointerPosition();
-    static bool IsPointerOverUI(int fingerId);
+    Vec3 PointerPosition() const { return _pointerPosition; }
+    bool IsPointerOverUI(int fingerId) const;
 
     void SetSource(std::unique_ptr<TouchSource> source);
     // Makes a source of type T the one polled and returns it (it lives as long as the system).
@@ -47,6 +48,7 @@ public:
     void PollInput() override;
 
 private:
+    Engine* _engine;
     std::unique_ptr<TouchSource> _source;
     std::vector<Touch> _touches;
     PointerOverUIHook _pointerOverUI;

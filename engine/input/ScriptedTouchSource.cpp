@@ -2,12 +2,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 
 #include <algorithm>
 #include <string>
 
-ScriptedTouchSource::ScriptedTouchSource(std::vector<TouchEvent> script, uint64_t startFrame) {
+ScriptedTouchSource::ScriptedTouchSource(Engine& engine, std::vector<TouchEvent> script,
+                                         uint64_t startFrame)
+    : _engine(&engine) {
     SetScript(std::move(script), startFrame);
 }
 
@@ -17,7 +18,7 @@ void ScriptedTouchSource::SetScript(std::vector<TouchEvent> script, uint64_t sta
                      [](const TouchEvent& a, const TouchEvent& b) { return a.frame < b.frame; });
     _script = std::move(script);
     _nextScripted = 0;
-    _startFrame = startFrame != 0 ? startFrame : Time::FrameCount() + 1;
+    _startFrame = startFrame != 0 ? startFrame : _engine->GetTime().FrameCount() + 1;
 }
 
 ScriptedTouchSource::Finger& ScriptedTouchSource::FingerFor(int fingerId) {
@@ -114,8 +115,7 @@ void ScriptedTouchSource::Poll(uint64_t frame, std::vector<Touch>& out) {
         const TouchEvent& e = _script[_nextScripted++];
         // Pause notices go out at the input step, where a window's focus changes send theirs.
         if (IsPauseNotice(e.action)) {
-            if (Engine* engine = Engine::Current())
-                engine->SendPause(e.action == TouchAction::Pause);
+            _engine->SendPause(e.action == TouchAction::Pause);
             continue;
         }
         Enqueue(e);

@@ -1,7 +1,7 @@
 // Touches from a list of events and from calls (the bots' and the tests' finger), turned into
 // phases the way a touch screen reports them: a finger reports one phase a frame, Began in its
 // first frame, Moved when it moved, Stationary when held still, Ended or Canceled in its last.
-// A script's pause and resume lines become the running engine's pause notices in their frame.
+// A script's pause and resume lines become its engine's pause notices in their frame.
 #pragma once
 
 #include "engine/input/TouchScript.h"
@@ -10,10 +10,14 @@
 #include <deque>
 #include <vector>
 
+class Engine;
+
 class ScriptedTouchSource : public TouchSource {
 public:
-    // Script frame f is delivered in engine frame startFrame + f; 0 means the next frame to run.
-    explicit ScriptedTouchSource(std::vector<TouchEvent> script = {}, uint64_t startFrame = 0);
+    // Script frame f is delivered in frame startFrame + f of `engine` (which outlives this); 0
+    // means the next frame to run.
+    explicit ScriptedTouchSource(Engine& engine, std::vector<TouchEvent> script = {},
+                                 uint64_t startFrame = 0);
 
     // Replaces the script and counts its frames from `startFrame` (0: the next frame to run).
     void SetScript(std::vector<TouchEvent> script, uint64_t startFrame = 0);
@@ -46,6 +50,7 @@ private:
     void Enqueue(TouchEvent event);
     static bool Step(Finger& finger, Touch& touch);
 
+    Engine* _engine;
     std::vector<TouchEvent> _script;
     size_t _nextScripted = 0;
     uint64_t _startFrame = 0;

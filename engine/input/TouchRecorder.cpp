@@ -1,8 +1,6 @@
 #include "engine/input/TouchRecorder.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Screen.h"
-#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 
 #include <algorithm>
@@ -27,43 +25,52 @@ const char* ActionName(TouchPhase phase) {
     return nullptr;
 }
 
+const std::vector<Touch>& TouchesOf(const Engine& engine) {
+    static const std::vector<Touch> none;
+    const Input* input = Input::Find(engine);
+    return input ? input->Touches() : none;
+}
+
 bool Contains(const std::vector<int>& ids, int id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 } // namespace
 
-TouchRecorder::TouchRecorder(std::ostream& out, const std::vector<std::string>& header)
-    : _out(&out) {
+TouchRecorder::TouchRecorder(Engine& engine, std::ostream& out,
+                             const std::vector<std::string>& header)
+    : _engine(&engine), _out(&out) {
     for (const std::string& line : header) *_out << "# " << line << '\n';
     _out->flush();
 }
 
 void TouchRecorder::StartAt(uint64_t frame) {
     _start = frame;
-    _screenWidth = Screen::Width();
-    _screenHeight = Screen::Height();
+    _screenWidth = _engine->GetScreen().Width();
+    _screenHeight = _engine->GetScreen().Height();
     *_out << "# screen " << _screenWidth << "x" << _screenHeight << '\n';
     _out->flush();
     _skipped.clear();
-    for (const Touch& t : Input::Touches())
+    for (const Touch& t : TouchesOf(*_engine))
         if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
             _skipped.push_back(t.fingerId);
 }
 
 void TouchRecorder::PollInput() {
     if (!_start) return;
-    const uint64_t frame = Time::FrameCount() + 1; // the clocks advance after the input step
+    const uint64_t frame =
+        _engine->GetTime().FrameCount() + 1; // the clocks advance after the input step
     if (frame < *_start) return;
-    if (Screen::Width() != _screenWidth || Screen::Height() != _screenHeight) {
-        _screenWidth = Screen::Width();
-        _screenHeight = Screen::Height();
+    if (_engine->GetScreen().Width() != _screenWidth ||
+        _engine->GetScreen().Height() != _screenHeight) {
+        _screenWidth = _engine->GetScreen().Width();
+        _screenHeight = _engine->GetScreen().Height();
         Log::Warning("record: the screen is now " + std::to_string(_screenWidth) + "x" +
                      std::to_string(_screenHeight) + "; a replay runs on one screen size");
         *_out << "# screen " << _screenWidth << "x" << _screenHeight << " from frame "
               << frame - *_start << '\n';
     }
     bool wrote = false;
-    for (const Touch& t : Input::Touches()) {
+    for (const Touch& t : TouchesOf(*_engine)) {
         const bool lifts = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
         if (Contains(_skipped, t.fingerId)) {
             if (lifts) std::erase(_skipped, t.fingerId);

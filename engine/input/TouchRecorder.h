@@ -13,8 +13,9 @@
 
 class TouchRecorder : public EngineSystem {
 public:
-    // `out` is not owned and outlives the recorder; `header` lines go first, as comments.
-    TouchRecorder(std::ostream& out, const std::vector<std::string>& header);
+    // Records `engine`'s touches. `out` is not owned and outlives the recorder; `header` lines
+    // go first, as comments.
+    TouchRecorder(Engine& engine, std::ostream& out, const std::vector<std::string>& header);
 
     // From engine frame `frame` on (the frame being started counts from 1) touches are
     // written, that frame as script frame 0. A finger already down then is left out until it
@@ -27,6 +28,7 @@ public:
     void PollInput() override;
 
 private:
+    Engine* _engine;
     std::ostream* _out;
     std::optional<uint64_t> _start;
     std::vector<int> _down;    // fingers whose press is in the recording

@@ -1,6 +1,5 @@
 #include "engine/physics/Collider.h"
 
-#include "engine/core/Assert.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsState.h"
@@ -21,9 +20,7 @@ Collider::Collider(Vec3 center, bool isTrigger) : _center(center), _isTrigger(is
 Collider::~Collider() = default;
 
 void Collider::Awake() {
-    Engine* engine = Engine::Current();
-    SF_ASSERT(engine, "colliders live in a running engine");
-    _world = &PhysicsWorld::Ensure(*engine);
+    _world = &PhysicsWorld::Ensure(GetEngine());
     _world->Register(*this);
 }
 

@@ -1,6 +1,5 @@
 #include "engine/physics/Rigidbody.h"
 
-#include "engine/core/Assert.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -20,9 +19,7 @@ Rigidbody::Rigidbody(RigidbodyDef def) : _def(def) {
 Rigidbody::~Rigidbody() = default;
 
 void Rigidbody::Awake() {
-    Engine* engine = Engine::Current();
-    SF_ASSERT(engine, "rigid bodies live in a running engine");
-    _world = &PhysicsWorld::Ensure(*engine);
+    _world = &PhysicsWorld::Ensure(GetEngine());
     _world->Register(*this);
 }
 

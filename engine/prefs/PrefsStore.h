@@ -1,12 +1,14 @@
 // The preference store: integers, floats and strings by key, read with a default for a missing
 // key. Writes are synchronous: when a Set returns true the value is on disk. Writes that belong
-// together go through a PrefsTransaction. Game code reaches the process's store through
-// Prefs::Current().
+// together go through a PrefsTransaction. Game code reaches its engine's store through
+// Prefs::Of(engine).
 #pragma once
 
+#include "engine/core/ServiceRegistry.h"
 #include <string>
 #include <string_view>
 
+class Engine;
 class PrefsTransaction;
 
 class PrefsStore {
@@ -57,22 +59,17 @@ private:
 };
 
 namespace Prefs {
-// The store that game code reads and writes. Using it before one is installed is a programmer
-// error and aborts with a message.
-PrefsStore& Current();
-bool HasCurrent();
-// Installs `store` (not owned; null uninstalls). The caller keeps it alive while installed.
-void SetCurrent(PrefsStore* store);
-
-// Installs a store for its own lifetime and puts the previous one back (tests, the app's main).
-class Scope {
+// The engine's store, the one game code reads and writes. Using it before one is installed is
+// a programmer error and aborts with a message.
+PrefsStore& Of(const Engine& engine);
+// The engine's store; null before one is installed.
+PrefsStore* Find(const Engine& engine);
+// Makes `store` (not owned) the engine's. The caller keeps it alive longer than the engine.
+void Install(Engine& engine, PrefsStore& store);
+// Makes `store` the engine's for its own lifetime and puts the previous one back (tests). Made
+// after the engine, so it ends first.
+class Scope : public ServiceScope<PrefsStore> {
 public:
-    explicit Scope(PrefsStore& store);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-private:
-    PrefsStore* _previous;
+    Scope(Engine& engine, PrefsStore& store);
 };
 } // namespace Prefs

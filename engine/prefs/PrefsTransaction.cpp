@@ -31,8 +31,8 @@ bool PrefsTransaction::Commit() {
 }
 
 namespace Prefs {
-bool Atomically(const std::function<void()>& writes) {
-    PrefsTransaction transaction(Current());
+bool Atomically(PrefsStore& store, const std::function<void()>& writes) {
+    PrefsTransaction transaction(store);
     writes();
     return transaction.Commit();
 }

@@ -28,6 +28,6 @@ private:
 };
 
 namespace Prefs {
-// Runs `writes` as one transaction on the current store: true when all of them are on disk.
-bool Atomically(const std::function<void()>& writes);
+// Runs `writes` as one transaction on `store`: true when all of them are on disk.
+bool Atomically(PrefsStore& store, const std::function<void()>& writes);
 } // namespace Prefs

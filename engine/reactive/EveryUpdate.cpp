@@ -1,6 +1,5 @@
 #include "engine/reactive/EveryUpdate.h"
 
-#include "engine/core/Assert.h"
 #include "engine/core/Engine.h"
 #include "engine/reactive/EventStream.h"
 
@@ -15,12 +14,9 @@ public:
 
 } // namespace
 
-Observable<uint64_t> EveryUpdate() {
-    Engine* engine = Engine::Current();
-    SF_ASSERT(engine != nullptr, "EveryUpdate needs a running engine");
-    if (!engine) return {};
-    auto* ticker = engine->GetSystem<FrameTicker>();
-    if (!ticker) ticker = &engine->AddSystem<FrameTicker>();
+Observable<uint64_t> EveryUpdate(Engine& engine) {
+    auto* ticker = engine.GetSystem<FrameTicker>();
+    if (!ticker) ticker = &engine.AddSystem<FrameTicker>();
     return Observable<uint64_t>(
         [tick = ticker->Tick.AsObservable()](std::function<void(const uint64_t&)> handler) {
             return tick.Subscribe([handler = std::move(handler), count = uint64_t{0}]() mutable {

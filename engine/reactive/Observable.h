@@ -1,7 +1,7 @@
 // Streams as values and the operators on them. An Observable is a recipe for subscribing;
 // EventStream, ReactiveValue and Observable all offer the same operators, which chain:
 //   drag.OnDragStart().First().Subscribe(...);  level.Pairwise().Subscribe(...);
-//   EveryUpdate().TakeUntil(stop).Where(...).Subscribe(...);
+//   EveryUpdate(engine).TakeUntil(stop).Where(...).Subscribe(...);
 // Disposing the final subscription ends every upstream subscription of the chain.
 #pragma once
 

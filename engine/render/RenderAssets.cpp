@@ -44,10 +44,7 @@ RenderAssets& RenderAssets::Install(Engine& engine) {
     return engine.AddSystem<RenderAssets>();
 }
 
-RenderAssets* RenderAssets::Current() {
-    Engine* engine = Engine::Current();
-    return engine ? engine->GetSystem<RenderAssets>() : nullptr;
-}
+RenderAssets* RenderAssets::Find(const Engine& engine) { return engine.GetSystem<RenderAssets>(); }
 
 std::string RenderAssets::SpriteKey(std::string_view sheet, int index) {
     return "sprite:" + std::string(sheet) + "#" + std::to_string(index);

@@ -30,8 +30,8 @@ class RenderAssets : public EngineSystem {
 public:
     // The engine's artwork registry, added on first use.
     static RenderAssets& Install(Engine& engine);
-    // The running engine's registry; null when none was added.
-    static RenderAssets* Current();
+    // The engine's registry; null when none was added.
+    static RenderAssets* Find(const Engine& engine);
 
     // A name given again replaces the image. Empty images are refused with a warning.
     void SetTexture(std::string name, ImageData image);

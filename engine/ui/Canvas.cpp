@@ -24,7 +24,9 @@ void Canvas::SetMatchWidthOrHeight(float match) {
     _def.matchWidthOrHeight = match > 1 ? 1 : (match > 0 ? match : 0);
 }
 
-float Canvas::ScaleFactor() const { return ScaleFactorFor(Screen::Width(), Screen::Height()); }
+float Canvas::ScaleFactor() const {
+    return ScaleFactorFor(GetScreen().Width(), GetScreen().Height());
+}
 
 float Canvas::ScaleFactorFor(int screenWidth, int screenHeight) const {
     // Blending the logs keeps the result symmetric: a screen twice as wide and half as tall as
@@ -40,8 +42,8 @@ float Canvas::ScaleFactorFor(int screenWidth, int screenHeight) const {
 void Canvas::SetBottomInset(float units) { _def.bottomInset = std::max(units, 0.0f); }
 
 Rect Canvas::ScreenRect() const {
-    const float w = static_cast<float>(Screen::Width());
-    const float h = static_cast<float>(Screen::Height());
+    const float w = static_cast<float>(GetScreen().Width());
+    const float h = static_cast<float>(GetScreen().Height());
     const float inset = std::min(_def.bottomInset * ScaleFactor(), h * 0.5f);
     return {0, inset, w, h - inset};
 }

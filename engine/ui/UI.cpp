@@ -56,20 +56,18 @@ bool IsVisible(const SceneObject& object) {
     return EffectiveAlpha(object) > 0;
 }
 
-SceneObject* HitTest(Vec2 point) {
-    Scene* scene = Scene::Current();
-    if (!scene) return nullptr;
+SceneObject* HitTest(const Scene& scene, Vec2 point) {
     const SceneObject* top = nullptr;
-    ui_tree::ForEachVisible(*scene, [&](const ui_tree::Node& n) {
+    ui_tree::ForEachVisible(scene, [&](const ui_tree::Node& n) {
         if (CatchesTaps(*n.object) && n.ScreenRect().Contains(point)) top = n.object;
     });
     return const_cast<SceneObject*>(top);
 }
 
-bool IsPointerOverUI(Vec2 point) { return HitTest(point) != nullptr; }
+bool IsPointerOverUI(const Scene& scene, Vec2 point) { return HitTest(scene, point) != nullptr; }
 
-Button* ButtonAt(Vec2 point) {
-    SceneObject* hit = HitTest(point);
+Button* ButtonAt(const Scene& scene, Vec2 point) {
+    SceneObject* hit = HitTest(scene, point);
     return hit ? hit->GetComponentInParent<Button>() : nullptr;
 }
 

@@ -11,6 +11,7 @@
 class Button;
 class Canvas;
 class Component;
+class Scene;
 class SceneObject;
 
 namespace UI {
@@ -24,14 +25,14 @@ float EffectiveAlpha(const SceneObject& object);
 // On a canvas, active in the hierarchy and not faded out (effective alpha above 0).
 bool IsVisible(const SceneObject& object);
 
-// The topmost visible element at `point` that catches taps (a raycast-target graphic or a
-// button); null when the point is over no such element.
-SceneObject* HitTest(Vec2 point);
+// The topmost visible element of `scene` at `point` that catches taps (a raycast-target graphic
+// or a button); null when the point is over no such element.
+SceneObject* HitTest(const Scene& scene, Vec2 point);
 // The pointer-over-UI test the drag input asks.
-bool IsPointerOverUI(Vec2 point);
+bool IsPointerOverUI(const Scene& scene, Vec2 point);
 // The button a press at `point` goes to: the nearest button at or above the topmost element
 // hit, interactable or not; null when none.
-Button* ButtonAt(Vec2 point);
+Button* ButtonAt(const Scene& scene, Vec2 point);
 
 // The on-screen centre of a control, for taps through the touch path (z is 0). The element
 // must be on a canvas.

@@ -9,16 +9,16 @@
 UISystem& UISystem::Install(Engine& engine) {
     if (UISystem* existing = engine.GetSystem<UISystem>()) return *existing;
     Input& input = Input::Install(engine);
-    UISystem& ui = engine.AddSystem<UISystem>();
-    input.SetPointerOverUIHook([&ui](int, Vec3 p) {
+    UISystem& ui = engine.AddSystem<UISystem>(engine, input);
+    input.SetPointerOverUIHook([&ui, &engine](int, Vec3 p) {
         const Vec2 at{p.x, p.y};
-        return ui.Covers(at) || UI::IsPointerOverUI(at);
+        return ui.Covers(at) || UI::IsPointerOverUI(engine.GetScene(), at);
     });
     return ui;
 }
 
 void UISystem::PollInput() {
-    const std::vector<Touch>& touches = Input::Touches();
+    const std::vector<Touch>& touches = _input->Touches();
     // A finger that vanished without an end (a new touch source) presses nothing any more.
     std::erase_if(_presses, [&](const Press& p) {
         return std::none_of(touches.begin(), touches.end(),
@@ -41,7 +41,7 @@ void UISystem::PollInput() {
 void UISystem::Begin(int fingerId, Vec2 at) {
     std::erase_if(_presses, [&](const Press& p) { return p.fingerId == fingerId; });
     if (Covers(at)) return;
-    Button* button = UI::ButtonAt(at);
+    Button* button = UI::ButtonAt(_engine->GetScene(), at);
     if (!button || !button->Interactable()) return;
     _presses.push_back({.fingerId = fingerId, .button = button, .epoch = button->_pressEpoch});
 }
@@ -55,7 +55,7 @@ void UISystem::End(int fingerId, Vec2 at, bool canceled) {
     Button* button = press.button.Get();
     if (canceled || !button || button->_pressEpoch != press.epoch) return;
     // A cover that came up while the finger was down takes the lift as well.
-    if (Covers(at) || UI::ButtonAt(at) != button) return;
+    if (Covers(at) || UI::ButtonAt(_engine->GetScene(), at) != button) return;
     button->Click();
 }
 
@@ -66,10 +66,11 @@ void UISystem::RefreshLooks() {
     for (const Press& p : _presses) {
         Button* button = p.button.Get();
         if (!button || button->_pressEpoch != p.epoch) continue;
-        Vec3 at = Input::PointerPosition();
-        for (const Touch& t : Input::Touches())
+        Vec3 at = _input->PointerPosition();
+        for (const Touch& t : _input->Touches())
             if (t.fingerId == p.fingerId) at = t.position;
-        if (Covers({at.x, at.y}) || UI::ButtonAt({at.x, at.y}) != button) continue;
+        if (Covers({at.x, at.y}) || UI::ButtonAt(_engine->GetScene(), {at.x, at.y}) != button)
+            continue;
         ++button->_pressCount;
         _looked.push_back(button);
     }

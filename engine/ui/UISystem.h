@@ -14,9 +14,12 @@
 #include <vector>
 
 class Button;
+class Input;
 
 class UISystem : public EngineSystem {
 public:
+    UISystem(Engine& engine, const Input& input) : _engine(&engine), _input(&input) {}
+
     // Adds the input system first when it is missing (the UI reads its touches), then this
     // one, and installs the pointer-over-UI hook. Returns the existing one when there is one.
     static UISystem& Install(Engine& engine);
@@ -40,6 +43,8 @@ private:
     void End(int fingerId, Vec2 at, bool canceled);
     void RefreshLooks();
 
+    Engine* _engine;
+    const Input* _input;
     CoverHook _cover;
     std::vector<Press> _presses;
     std::vector<Ref<Button>> _looked; // buttons whose press look was set last frame

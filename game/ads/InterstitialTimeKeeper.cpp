@@ -22,8 +22,8 @@ constexpr float kDefaultWaitingTime = 30;
 
 void InterstitialTimeKeeper::Start() { GetObject().GetScene().KeepOnSceneChange(GetObject()); }
 
-float InterstitialTimeKeeper::WaitingTime() {
-    RemoteConfigDataStore* store = RemoteConfigDataStore::Instance();
+float InterstitialTimeKeeper::WaitingTime() const {
+    RemoteConfigDataStore* store = RemoteConfigDataStore::Instance(GetScene());
     return store ? store->InterstitialWaitingTime.Value : kDefaultWaitingTime;
 }
 
@@ -37,7 +37,7 @@ void InterstitialTimeKeeper::StartTimer() {
 Routine InterstitialTimeKeeper::_UpdateOnWaiting() {
     const float limit = WaitingTime(); // a value fetched later waits for the next wait
     while (_time < limit) {
-        _time += Time::DeltaTime();
+        _time += GetTime().DeltaTime();
         co_await NextFrame{};
     }
     _isWaiting = false;

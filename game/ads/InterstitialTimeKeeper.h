@@ -18,7 +18,7 @@ protected:
 
 private:
     // The remote waiting time in seconds.
-    static float WaitingTime();
+    float WaitingTime() const;
     Routine _UpdateOnWaiting();
 
     float _time = 0;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-AdNetwork* MediationManager::Network() const { return AdNetworks::Current(); }
+AdNetwork* MediationManager::Network() const { return AdNetworks::Find(GetEngine()); }
 
 void MediationManager::Initialize() {
     Listen(SdkInitialized, [this](const std::string&, const AdArgs&) {
@@ -18,7 +18,7 @@ void MediationManager::Initialize() {
         Log::Info("MediationManager: no ads network is installed, so ads stay off");
         return;
     }
-    network->SetSdkKey(AdNetworks::SdkKey());
+    network->SetSdkKey(AdNetworks::SdkKey(GetEngine()));
     network->InitializeSdk();
 }
 
@@ -41,10 +41,8 @@ void MediationManager::ListenAt(Event event, AdListener listener, int index) {
 void MediationManager::Connect(Event event) {
     AdNetwork* network = Network();
     if (_connected[event] || !network) return;
-    Engine* engine = Engine::Current();
-    SF_ASSERT(engine, "the ad manager runs inside an engine");
     // Taken here, on the frame loop's thread: the network's threads touch nothing else.
-    Dispatcher* dispatcher = &engine->GetDispatcher();
+    Dispatcher* dispatcher = &GetEngine().GetDispatcher();
     Ref<MediationManager> self(this);
     auto post = [dispatcher, self, event](std::string id, AdArgs args) {
         dispatcher->Post([self, event, id = std::move(id), args = std::move(args)] {

@@ -1,4 +1,4 @@
-// The game's ad manager over the installed ads network (AdNetworks::Current()): each abstract
+// The game's ad manager over its engine's ads network (AdNetworks::Find): each abstract
 // operation is one network call or one subscription. Network events arrive on the network's
 // threads and are handed to the frame loop through the engine's dispatcher before any handler
 // or listener hears them, in the order they were subscribed.

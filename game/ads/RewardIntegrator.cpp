@@ -3,7 +3,7 @@
 #include "game/ads/MediationManager.h"
 
 void RewardIntegrator::Start() {
-    MediationManager* manager = MediationManager::Instance();
+    MediationManager* manager = MediationManager::Instance(GetScene());
     if (!manager) return;
     // The manager outlives this scene's integrator: the listener must not reach a dead one.
     Ref<RewardIntegrator> self(this);
@@ -22,7 +22,7 @@ void RewardIntegrator::ShowReward(AdAction onReceivedReward) {
 Routine RewardIntegrator::_DoOnReceiveReward(AdAction onReceivedReward) {
     _received = false;
     // Not ready (or no manager in the scene): the reward is granted at once, without an ad.
-    if (MediationManager* manager = MediationManager::Instance())
+    if (MediationManager* manager = MediationManager::Instance(GetScene()))
         manager->ShowReward(onReceivedReward, onReceivedReward, 0);
     else if (onReceivedReward)
         onReceivedReward();

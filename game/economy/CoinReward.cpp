@@ -8,12 +8,14 @@
 
 CoinReward::CoinReward() : _coinRP(std::make_unique<ReactiveValue<int>>(0)) {}
 
-int CoinReward::Unbanked() const { return Prefs::Current().GetInt(PENDING_COIN_REWARD_KEY, 0); }
+int CoinReward::Unbanked() const {
+    return Prefs::Of(GetEngine()).GetInt(PENDING_COIN_REWARD_KEY, 0);
+}
 
 void CoinReward::Clear() {
     _coinRP = std::make_unique<ReactiveValue<int>>(_initCoin);
-    if (Prefs::Current().HasKey(PENDING_COIN_REWARD_KEY))
-        Prefs::Current().SetInt(PENDING_COIN_REWARD_KEY, 0);
+    if (Prefs::Of(GetEngine()).HasKey(PENDING_COIN_REWARD_KEY))
+        Prefs::Of(GetEngine()).SetInt(PENDING_COIN_REWARD_KEY, 0);
 }
 
 void CoinReward::AddCoinRewardByDistance(float distance) {
@@ -23,5 +25,5 @@ void CoinReward::AddCoinRewardByDistance(float distance) {
     const float scaled = rate * distance;
     const float reward = scaled * 10.0f;
     _coinRP->SetValue(counts::Truncate(reward));
-    Prefs::Current().SetInt(PENDING_COIN_REWARD_KEY, Value());
+    Prefs::Of(GetEngine()).SetInt(PENDING_COIN_REWARD_KEY, Value());
 }

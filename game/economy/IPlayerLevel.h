@@ -47,8 +47,8 @@ protected:
 
 private:
     void SetNeedCoin(int level) { _needCoinRP.SetValue(needCoinCalcurator.Calc(level)); }
-    int ReadLevel() { return Prefs::Current().GetInt(PlayerLevelKey, _initLevel); }
-    void WriteLevel(int level) { Prefs::Current().SetInt(PlayerLevelKey, level); }
+    int ReadLevel() { return Prefs::Of(GetEngine()).GetInt(PlayerLevelKey, _initLevel); }
+    void WriteLevel(int level) { Prefs::Of(GetEngine()).SetInt(PlayerLevelKey, level); }
 
     ReactiveValue<int> _levelRP;
     ReactiveValue<int> _needCoinRP;

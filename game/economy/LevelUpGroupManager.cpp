@@ -36,7 +36,7 @@ void LevelUpGroupManager::Deactivate() {
 
 void LevelUpGroupManager::OnLevelUp(const LevelUpData& record) {
     // Instance() logs its warning when there is no haptic manager; the level-up goes on.
-    if (HapticActiveManager* haptics = HapticActiveManager::Instance()) haptics->Impact();
+    if (HapticActiveManager* haptics = HapticActiveManager::Instance(GetScene())) haptics->Impact();
     if (dynamic_cast<const LevelUpWithReward*>(&record)) _hasRewardReceived = true;
     UpdateAllWithCoin();
 }

@@ -55,7 +55,7 @@ void LevelUpManager::Awake() {
 }
 
 void LevelUpManager::ActivateAdMode() {
-    MediationManager* ads = MediationManager::Instance();
+    MediationManager* ads = MediationManager::Instance(GetScene());
     if (ads == nullptr || !ads->IsRewardedAdReady(REWARD_INDEX)) return;
     _state = ButtonState::Reward;
     _OnStateChange();
@@ -102,7 +102,7 @@ void LevelUpManager::_ApplyLevelUp(bool reward) {
         }
         // The price and the level reach the disk together, so a kill or a full disk between the
         // two writes cannot take the coins without the level.
-        PrefsTransaction purchase(Prefs::Current());
+        PrefsTransaction purchase(Prefs::Of(GetEngine()));
         _totalCoin->AddCoin(-price);
         _levelData->LevelUp(1);
         // A store that could not save has failed and the run stops with it; the purchase is
@@ -121,7 +121,7 @@ std::string LevelUpManager::Label(int level) const {
 
 void LevelUpManager::ShowRewardedLevelUp() {
     // Without an ad ready the integrator grants at once; an ad closed early never calls back.
-    RewardIntegrator* integrator = RewardIntegrator::Instance();
+    RewardIntegrator* integrator = RewardIntegrator::Instance(GetScene());
     if (integrator == nullptr) return;
     Ref<LevelUpManager> self = this;
     integrator->ShowReward([self] {

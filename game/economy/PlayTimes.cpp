@@ -11,6 +11,6 @@ void PlayTimes::Awake() {
 
 void PlayTimes::Add() { _playTimesRP.SetValue(counts::Add(Value(), 1)); }
 
-int PlayTimes::Read() { return Prefs::Current().GetInt(PLAY_TIMES_KEY, _initPlayTimes); }
+int PlayTimes::Read() { return Prefs::Of(GetEngine()).GetInt(PLAY_TIMES_KEY, _initPlayTimes); }
 
-void PlayTimes::Write(int playTimes) { Prefs::Current().SetInt(PLAY_TIMES_KEY, playTimes); }
+void PlayTimes::Write(int playTimes) { Prefs::Of(GetEngine()).SetInt(PLAY_TIMES_KEY, playTimes); }

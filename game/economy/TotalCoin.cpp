@@ -13,6 +13,6 @@ void TotalCoin::AddCoin(int coin) { _totalCoinRP.SetValue(counts::Add(Value(), c
 
 void TotalCoin::SetCoin(int coin) { _totalCoinRP.SetValue(coin); }
 
-int TotalCoin::Read() { return Prefs::Current().GetInt(TOTAL_COIN_KEY, _initCoin); }
+int TotalCoin::Read() { return Prefs::Of(GetEngine()).GetInt(TOTAL_COIN_KEY, _initCoin); }
 
-void TotalCoin::Write(int coin) { Prefs::Current().SetInt(TOTAL_COIN_KEY, coin); }
+void TotalCoin::Write(int coin) { Prefs::Of(GetEngine()).SetInt(TOTAL_COIN_KEY, coin); }

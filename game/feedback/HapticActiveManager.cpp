@@ -6,5 +6,5 @@
 void HapticActiveManager::Start() { GetObject().GetScene().KeepOnSceneChange(GetObject()); }
 
 void HapticActiveManager::Impact() {
-    if (_isActivated) Haptics::Current().Impact(HapticImpact::Light);
+    if (_isActivated) Haptics::Of(GetEngine()).Impact(HapticImpact::Light);
 }

@@ -44,7 +44,7 @@ void TargetFollowCamera::Update() {
     if (!_isFollowing || !target || target->IsDestroyed() || !framing || !main) return;
 
     // Real time, so the slow motion after the release does not slow the camera.
-    const float k = Clamp01(Time::UnscaledDeltaTime() * EASE_RATE);
+    const float k = Clamp01(GetTime().UnscaledDeltaTime() * EASE_RATE);
     Transform& cam = main->GetTransform();
     const Transform& tpl = framing->GetTransform();
 

@@ -2,6 +2,10 @@
 
 #include "engine/prefs/PrefsStore.h"
 
-void DataFloatPersistence::Write(float value) { Prefs::Current().SetFloat(PropertyName, value); }
+void DataFloatPersistence::Write(float value) {
+    Prefs::Of(GetEngine()).SetFloat(PropertyName, value);
+}
 
-float DataFloatPersistence::Read() { return Prefs::Current().GetFloat(PropertyName, defaultValue); }
+float DataFloatPersistence::Read() {
+    return Prefs::Of(GetEngine()).GetFloat(PropertyName, defaultValue);
+}

@@ -2,6 +2,6 @@
 
 #include "engine/prefs/PrefsStore.h"
 
-void DataIntPersistence::Write(int value) { Prefs::Current().SetInt(PropertyName, value); }
+void DataIntPersistence::Write(int value) { Prefs::Of(GetEngine()).SetInt(PropertyName, value); }
 
-int DataIntPersistence::Read() { return Prefs::Current().GetInt(PropertyName, defaultValue); }
+int DataIntPersistence::Read() { return Prefs::Of(GetEngine()).GetInt(PropertyName, defaultValue); }

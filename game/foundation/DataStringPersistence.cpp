@@ -3,9 +3,9 @@
 #include "engine/prefs/PrefsStore.h"
 
 void DataStringPersistence::Write(std::string value) {
-    Prefs::Current().SetString(PropertyName, value);
+    Prefs::Of(GetEngine()).SetString(PropertyName, value);
 }
 
 std::string DataStringPersistence::Read() {
-    return Prefs::Current().GetString(PropertyName, defaultValue);
+    return Prefs::Of(GetEngine()).GetString(PropertyName, defaultValue);
 }

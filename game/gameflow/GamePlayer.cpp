@@ -40,8 +40,8 @@ void GamePlayer::Init(Stage& stage) {
 
     // 2. The throw: camera on the weapon, measuring, fuel and boost.
     Ref<GamePlayer> self = this;
-    thrower->OnThrowedWeapon.push_back([](ThrowedObject& weapon) {
-        TargetFollowCamera::Instance()->FollowWeapon(weapon.GetObject());
+    thrower->OnThrowedWeapon.push_back([&scene = GetScene()](ThrowedObject& weapon) {
+        TargetFollowCamera::Instance(scene)->FollowWeapon(weapon.GetObject());
     });
     thrower->OnThrowedWeapon.push_back([self](ThrowedObject& weapon) {
         if (!self) return;
@@ -85,13 +85,13 @@ void GamePlayer::Init(Stage& stage) {
     Ref<LevelUpGroupManager> levelUpGroup = _levelUpGroup;
     drag.OnStartedDragging()
         .First()
-        .Subscribe([thrower, prompt, counter, levelUpGroup] {
+        .Subscribe([&scene = GetScene(), thrower, prompt, counter, levelUpGroup] {
             if (prompt) prompt->Hide();
             if (counter) counter->Hide();
             if (levelUpGroup) levelUpGroup->Deactivate();
             if (!thrower) return;
             thrower->PlayHold();
-            TargetFollowCamera::Instance()->FollowHuman(thrower->GetObject());
+            TargetFollowCamera::Instance(scene)->FollowHuman(thrower->GetObject());
         })
         .AddTo(*this);
 
@@ -114,7 +114,7 @@ void GamePlayer::Init(Stage& stage) {
         .AddTo(*this);
 
     // 10.
-    TargetFollowCamera::Instance()->FollowTitleImmidiate();
+    TargetFollowCamera::Instance(GetScene())->FollowTitleImmidiate();
 }
 
 void GamePlayer::WireFuelAndBoost(ThrowedObject& weapon) {
@@ -142,7 +142,7 @@ void GamePlayer::WireFuelAndBoost(ThrowedObject& weapon) {
 
 void GamePlayer::OnEndMeasuring(float distance) {
     // The unbanked reward and the play count reach the disk together with the result.
-    PrefsTransaction result(Prefs::Current());
+    PrefsTransaction result(Prefs::Of(GetEngine()));
     _coinReward->AddCoinRewardByDistance(distance);
     const float goal = _distanceMeasuring->PositionToDistance(_stage->GoalPosition());
     const bool cleared = distance >= goal; // reaching the goal exactly counts
@@ -150,7 +150,7 @@ void GamePlayer::OnEndMeasuring(float distance) {
     _playTimes->Add();
     if (!result.Commit()) return; // the store failed: the run stops
     // After the count, so the event's play count includes this play.
-    AnalyticsEventSender* analytics = AnalyticsEventSender::Instance();
+    AnalyticsEventSender* analytics = AnalyticsEventSender::Instance(GetScene());
     SF_ASSERT(analytics != nullptr, "the game scene holds an AnalyticsEventSender");
     if (analytics) analytics->PostScore(distance);
     auto handlers = OnPlayEnded; // a handler may start the next play

@@ -14,8 +14,8 @@
 void GameSequencer::Start() {
     SF_ASSERT(_resultView && _coinReward && _totalCoin, "game sequencer not wired by the scene");
     // The pacing wait starts with the scene, so no interstitial comes before the first one ends.
-    InterstitialTimeKeeper::Instance()->StartTimer();
-    MediationManager::Instance()->ShowBanner();
+    InterstitialTimeKeeper::Instance(GetScene())->StartTimer();
+    MediationManager::Instance(GetScene())->ShowBanner();
     if (_gamePlayerPref.object) _gamePlayerPref.object->SetActive(false);
     // The last run ended on a result without a next: its reward is still the player's.
     if (const int unbanked = _coinReward->Unbanked(); unbanked != 0) {
@@ -38,17 +38,17 @@ void GameSequencer::ClickNext() {
 }
 
 void GameSequencer::ShowInterstitialIfCan() {
-    if (InterstitialTimeKeeper::Instance()->IsWaiting()) return;
+    if (InterstitialTimeKeeper::Instance(GetScene())->IsWaiting()) return;
     // Either way the ad did not show: the wait starts over. A shown ad leaves the timer off, so
     // every later next tries again until one is not available.
-    auto restart = [] { InterstitialTimeKeeper::Instance()->StartTimer(); };
-    MediationManager::Instance()->ShowInterstitial(restart, restart);
+    auto restart = [&scene = GetScene()] { InterstitialTimeKeeper::Instance(scene)->StartTimer(); };
+    MediationManager::Instance(GetScene())->ShowInterstitial(restart, restart);
 }
 
 bool GameSequencer::Bank(int coins) {
     // Balance up and unbanked reward gone reach the disk together: a kill in between can
     // neither bank twice nor lose the reward.
-    PrefsTransaction bank(Prefs::Current());
+    PrefsTransaction bank(Prefs::Of(GetEngine()));
     _totalCoin->AddCoin(coins);
     _coinReward->Clear();
     return bank.Commit();
@@ -56,7 +56,7 @@ bool GameSequencer::Bank(int coins) {
 
 void GameSequencer::GenerateOnePlay() {
     Scene& scene = GetObject().GetScene();
-    Stage* stage = StageManager::Instance()->Generate(0);
+    Stage* stage = StageManager::Instance(GetScene())->Generate(0);
     if (_gPInstance) scene.Destroy(_gPInstance->GetObject());
     // The template is inactive, so the copy starts inactive and is wired before it runs.
     SceneObject& copy = scene.Instantiate(_gamePlayerPref);

@@ -19,5 +19,5 @@ void LoadSceneScript::Update() {
         rate = speed3;
     else
         return;
-    _amount += Time::DeltaTime() * rate;
+    _amount += GetTime().DeltaTime() * rate;
 }

@@ -259,11 +259,12 @@ void BuildMeasurement(SceneObject& managers, const PlayStores& stores) {
     Child(managers, "SocialSdkManager", {},
           [](SceneObject& o) { o.AddComponent<SocialSdkManager>(); });
     Child(managers, "AttributionManager", {}, [](SceneObject& o) {
-        o.AddComponent<AttributionManager>().API_KEY = InstallAttributions::ApiKey();
+        o.AddComponent<AttributionManager>().API_KEY =
+            InstallAttributions::ApiKey(o.GetScene().GetEngine());
     });
     Child(managers, "ConversionDataScript", {}, [](SceneObject& o) {
         ConversionDataScript& conversion = o.AddComponent<ConversionDataScript>();
-        const ConversionKeys& keys = ConversionDatas::Keys();
+        const ConversionKeys& keys = ConversionDatas::Keys(o.GetScene().GetEngine());
         conversion.devKey = keys.devKey;
         conversion.appID = keys.appId;
         conversion.isDebug = keys.debug;
@@ -558,8 +559,7 @@ Camera& CameraAt(SceneObject& parent, std::string name, Vec3 position, Vec3 eule
 
 void BuildGameScene(Scene& scene) {
     // Debris falls at a true 9.81 m/s² on this scale; the weapon's gravity is its own.
-    if (Engine* engine = Engine::Current())
-        PhysicsWorld::Ensure(*engine).SetGravity({0, -9.81f * UNITS_PER_METRE, 0});
+    PhysicsWorld::Ensure(scene.GetEngine()).SetGravity({0, -9.81f * UNITS_PER_METRE, 0});
     SceneObject& managers = scene.Spawn("Managers");
     SceneObject& prefabs = scene.Spawn("Prefabs");
     prefabs.SetActive(false);
@@ -608,7 +608,8 @@ void BuildGameScene(Scene& scene) {
           [](SceneObject& o) { o.AddComponent<HapticActiveManager>(); });
     // The reminders while the game is in the background; the settings say hours or seconds.
     Child(managers, "NotificationManager", {}, [](SceneObject& o) {
-        o.AddComponent<NotificationManager>().forDebug = Notifications::DebugSchedule();
+        o.AddComponent<NotificationManager>().forDebug =
+            Notifications::DebugSchedule(o.GetScene().GetEngine());
     });
     Ref<DistanceView> view = screens.distanceView;
 

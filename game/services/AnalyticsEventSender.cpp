@@ -18,5 +18,6 @@ void AnalyticsEventSender::PostScore(float distance) {
         {"boost", int64_t{_boostLevel->Level()}},
         {"coin", int64_t{_coinLevel->Level()}},
     };
-    AnalyticsServices::Current().LogEvent(AnalyticsNames::EVENT_POST_SCORE, std::move(parameters));
+    AnalyticsServices::Of(GetEngine())
+        .LogEvent(AnalyticsNames::EVENT_POST_SCORE, std::move(parameters));
 }

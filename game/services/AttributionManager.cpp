@@ -9,5 +9,5 @@ void AttributionManager::OnApplicationPause(bool pauseStatus) {
 }
 
 void AttributionManager::Connect() {
-    InstallAttributions::Current().GetInstance(API_KEY).Connect();
+    InstallAttributions::Of(GetEngine()).GetInstance(API_KEY).Connect();
 }

@@ -3,7 +3,7 @@
 #include "engine/core/SceneObject.h"
 
 void ConversionDataScript::Start() {
-    ConversionDataSdk& sdk = ConversionDatas::Current();
+    ConversionDataSdk& sdk = ConversionDatas::Of(GetEngine());
     sdk.SetDebugLogging(isDebug);
     sdk.Init(devKey, appID, getConversionData ? this : nullptr);
     sdk.Start();
@@ -11,20 +11,20 @@ void ConversionDataScript::Start() {
 }
 
 // The SDK outlives the scenes; an answer arriving later must not reach a destroyed receiver.
-void ConversionDataScript::OnDestroy() { ConversionDatas::Current().ForgetReceiver(this); }
+void ConversionDataScript::OnDestroy() { ConversionDatas::Of(GetEngine()).ForgetReceiver(this); }
 
 void ConversionDataScript::onConversionDataSuccess(const std::string& conversionData) {
-    ConversionDatas::Current().Log("didReceiveConversionData", conversionData);
+    ConversionDatas::Of(GetEngine()).Log("didReceiveConversionData", conversionData);
 }
 
 void ConversionDataScript::onConversionDataFail(const std::string& error) {
-    ConversionDatas::Current().Log("didReceiveConversionDataWithError", error);
+    ConversionDatas::Of(GetEngine()).Log("didReceiveConversionDataWithError", error);
 }
 
 void ConversionDataScript::onAppOpenAttribution(const std::string& attributionData) {
-    ConversionDatas::Current().Log("onAppOpenAttribution", attributionData);
+    ConversionDatas::Of(GetEngine()).Log("onAppOpenAttribution", attributionData);
 }
 
 void ConversionDataScript::onAppOpenAttributionFailure(const std::string& error) {
-    ConversionDatas::Current().Log("onAppOpenAttributionFailure", error);
+    ConversionDatas::Of(GetEngine()).Log("onAppOpenAttributionFailure", error);
 }

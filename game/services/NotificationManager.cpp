@@ -19,12 +19,13 @@ NotificationManager::NotificationManager()
       _push168(Reminder()) {}
 
 void NotificationManager::Start() {
-    Notifications::Current().RegisterNotificationChannel({
-        .id = _channelId,
-        .name = "regularly push",
-        .description = "Notification is pushed regularly",
-        .importance = Importance::High,
-    });
+    Notifications::Of(GetEngine())
+        .RegisterNotificationChannel({
+            .id = _channelId,
+            .name = "regularly push",
+            .description = "Notification is pushed regularly",
+            .importance = Importance::High,
+        });
     GetObject().GetScene().KeepOnSceneChange(GetObject());
 }
 
@@ -46,7 +47,7 @@ void NotificationManager::DoNotification(int afterHour, const std::string& title
                                          const std::string& body) {
     Log::Info("DoNotification");
     Log::Info("DoNotification on Android");
-    NotificationService& service = Notifications::Current();
+    NotificationService& service = Notifications::Of(GetEngine());
     LocalNotification notification{
         .title = title,
         .text = body,
@@ -62,13 +63,14 @@ void NotificationManager::DoNotification(int afterHour, const std::string& title
 }
 
 void NotificationManager::CancelAllNotification() {
-    NotificationService& service = Notifications::Current();
+    NotificationService& service = Notifications::Of(GetEngine());
     service.CancelAllDisplayedNotifications();
     service.CancelAllScheduledNotifications();
 }
 
 bool NotificationManager::SendEventOnOpenFromNotificationIfNeed() {
-    std::optional<NotificationIntent> intent = Notifications::Current().GetLastNotificationIntent();
+    std::optional<NotificationIntent> intent =
+        Notifications::Of(GetEngine()).GetLastNotificationIntent();
     if (intent && intent->channel == _channelId) {
         Log::Info("Open From Notification");
         return true;

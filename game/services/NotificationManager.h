@@ -23,7 +23,7 @@ public:
     // Schedules one reminder `afterHour` hours ahead (seconds with forDebug).
     void DoNotification(int afterHour, const std::string& title, const std::string& body);
     // Removes every shown reminder of the app, then every scheduled one.
-    static void CancelAllNotification();
+    void CancelAllNotification();
     // Whether the game was opened from a reminder of this manager's channel.
     bool SendEventOnOpenFromNotificationIfNeed();
 

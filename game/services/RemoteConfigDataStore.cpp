@@ -47,23 +47,21 @@ void RemoteConfigDataStore::ForgetCompletion() {
 void RemoteConfigDataStore::SetDefaults() {
     std::map<std::string, double> defaults{
         {InterstitialWaitingTime.PropertyName, InterstitialWaitingTime.Value}};
-    RemoteConfigs::Current().SetDefaults(defaults);
+    RemoteConfigs::Of(GetEngine()).SetDefaults(defaults);
 }
 
 void RemoteConfigDataStore::ApplyValues() {
-    InterstitialWaitingTime.Value =
-        static_cast<float>(RemoteConfigs::Current().GetValue(InterstitialWaitingTime.PropertyName));
+    InterstitialWaitingTime.Value = static_cast<float>(
+        RemoteConfigs::Of(GetEngine()).GetValue(InterstitialWaitingTime.PropertyName));
 }
 
 void RemoteConfigDataStore::FetchValues() {
-    Engine* engine = Engine::Current();
-    SF_ASSERT(engine != nullptr, "the store starts inside a running engine");
     {
         std::lock_guard lock(_completionTarget->mutex);
-        _completionTarget->dispatcher = engine ? &engine->GetDispatcher() : nullptr;
+        _completionTarget->dispatcher = &GetEngine().GetDispatcher();
         _completionTarget->store = this;
     }
-    FetchTask task = RemoteConfigs::Current().FetchAsync(std::chrono::seconds(0));
+    FetchTask task = RemoteConfigs::Of(GetEngine()).FetchAsync(std::chrono::seconds(0));
     task.ContinueWith([target = _completionTarget](const FetchTask& ended) {
         std::lock_guard lock(target->mutex);
         if (target->dispatcher == nullptr) return;
@@ -82,7 +80,7 @@ void RemoteConfigDataStore::VersionFetchComplete(const FetchTask& fetchTask) {
     else if (fetchTask.IsCompleted())
         Log::Info("Fetch completed successfully!");
 
-    RemoteConfigService& service = RemoteConfigs::Current();
+    RemoteConfigService& service = RemoteConfigs::Of(GetEngine());
     switch (service.GetLastFetchStatus()) {
     case LastFetchStatus::Success:
         Log::Info("Remote data loaded and ready.");

@@ -8,7 +8,7 @@ void SocialSdkManager::Awake() { SocialInitialize(); }
 void SocialSdkManager::Start() { GetObject().GetScene().KeepOnSceneChange(GetObject()); }
 
 void SocialSdkManager::SocialInitialize() {
-    SocialSdk& sdk = SocialSdks::Current();
+    SocialSdk& sdk = SocialSdks::Of(GetEngine());
     if (sdk.IsInitialized()) {
         sdk.ActivateApp();
         return;
@@ -16,8 +16,8 @@ void SocialSdkManager::SocialInitialize() {
     // A failed start is neither retried nor logged; the game is not paused under the SDK's
     // screens.
     sdk.Init(
-        [] {
-            SocialSdk& now = SocialSdks::Current();
+        [&engine = GetEngine()] {
+            SocialSdk& now = SocialSdks::Of(engine);
             if (now.IsInitialized()) now.ActivateApp();
         },
         [](bool) {});

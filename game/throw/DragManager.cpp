@@ -4,33 +4,40 @@
 
 namespace {
 // The phase tests look at the first touch only; a pointer over the UI never counts.
-bool FirstTouchIs(TouchPhase phase) {
-    if (Input::TouchCount() < 1) return false;
-    const Touch touch = Input::GetTouch(0);
+bool FirstTouchIs(const Engine& engine, TouchPhase phase) {
+    const Input* input = Input::Find(engine);
+    if (!input || input->TouchCount() < 1) return false;
+    const Touch touch = input->GetTouch(0);
     if (touch.phase != phase) return false;
-    return !Input::IsPointerOverUI(touch.fingerId);
+    return !input->IsPointerOverUI(touch.fingerId);
+}
+
+Vec3 PointerPosition(const Engine& engine) {
+    const Input* input = Input::Find(engine);
+    return input ? input->PointerPosition() : Vec3{};
 }
 } // namespace
 
-bool DragManager::IsTouchBegun() const { return FirstTouchIs(TouchPhase::Began); }
-bool DragManager::IsDragging() const { return FirstTouchIs(TouchPhase::Moved); }
+bool DragManager::IsTouchBegun() const { return FirstTouchIs(GetEngine(), TouchPhase::Began); }
+bool DragManager::IsDragging() const { return FirstTouchIs(GetEngine(), TouchPhase::Moved); }
 // A touch the system cancelled (the window lost focus mid-spin) ends the drag as a lift would,
 // so a spin with enough drag events still throws instead of leaving the thrower stuck.
 bool DragManager::IsTouchEnded() const {
-    return FirstTouchIs(TouchPhase::Ended) || FirstTouchIs(TouchPhase::Canceled);
+    return FirstTouchIs(GetEngine(), TouchPhase::Ended) ||
+           FirstTouchIs(GetEngine(), TouchPhase::Canceled);
 }
 
 void DragManager::ObserveDragging() {
     Dispose();
-    _touching = EveryUpdate()
+    _touching = EveryUpdate(GetEngine())
                     .Where([this] { return IsTouchBegun(); })
                     .Subscribe([this] { OnTouchBegan(); })
                     .AddTo(GetObject());
-    _dragging = EveryUpdate()
+    _dragging = EveryUpdate(GetEngine())
                     .Where([this] { return IsDragging(); })
                     .Subscribe([this] { OnTouchMovedStep(); })
                     .AddTo(GetObject());
-    _leaving = EveryUpdate()
+    _leaving = EveryUpdate(GetEngine())
                    .Where([this] { return IsTouchEnded(); })
                    .Subscribe([this] { OnTouchEndedStep(); })
                    .AddTo(GetObject());
@@ -51,10 +58,10 @@ void DragManager::OnTouchBegan() {
     _subscribing.Dispose();
     _subscribing = _touchMoveSubject.Pairwise().Subscribe(
         [this](const Pair<Vec3>& p) { _dragSubject.OnNext(p.Current - p.Previous); });
-    _touchMoveSubject.OnNext(Input::PointerPosition());
+    _touchMoveSubject.OnNext(PointerPosition(GetEngine()));
 }
 
-void DragManager::OnTouchMovedStep() { _touchMoveSubject.OnNext(Input::PointerPosition()); }
+void DragManager::OnTouchMovedStep() { _touchMoveSubject.OnNext(PointerPosition(GetEngine())); }
 
 void DragManager::OnTouchEndedStep() {
     _endDraggingSubject.OnNext();

@@ -30,12 +30,12 @@ void ThrowedObject::Update() {
 
 void ThrowedObject::ApplyGravityIfNeed() {
     if (!_isUsedGravity || !_rb) return;
-    _rb->AddForce({0, Gravity() * Time::DeltaTime(), 0}, ForceMode::VelocityChange);
+    _rb->AddForce({0, Gravity() * GetTime().DeltaTime(), 0}, ForceMode::VelocityChange);
 }
 
 void ThrowedObject::CheckFuelOnBoost() {
     if (!_isBoost) return;
-    _currentFuelAmt.SetValue(_currentFuelAmt.Value() - _fuelDecreasingRate * Time::DeltaTime());
+    _currentFuelAmt.SetValue(_currentFuelAmt.Value() - _fuelDecreasingRate * GetTime().DeltaTime());
     if (_rb) _rb->AddForce(_boostDirection, ForceMode::VelocityChange);
     if (_currentFuelAmt.Value() <= 0) BoostOff();
 }
@@ -48,7 +48,7 @@ Routine ThrowedObject::_revice(float centerX) {
     for (;;) {
         Transform& t = GetTransform();
         const Vec3 from = t.Position();
-        t.SetPosition(Lerp(from, {centerX, from.y, from.z}, Clamp01(Time::DeltaTime())));
+        t.SetPosition(Lerp(from, {centerX, from.y, from.z}, Clamp01(GetTime().DeltaTime())));
         co_await NextFrame{};
     }
 }

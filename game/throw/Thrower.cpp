@@ -28,14 +28,14 @@ Vec3 Capped(Vec3 velocity) {
 } // namespace
 
 void Thrower::Start() {
-    if (Weapons* weapons = Weapons::Instance()) SetWeapon(weapons->Weapon());
+    if (Weapons* weapons = Weapons::Instance(GetScene())) SetWeapon(weapons->Weapon());
     // Taken once: a limit raised later in the play does not change the step.
     _speedOdds = _rotationLimitSpeed / static_cast<float>(_speedChangeFrameCount);
     if (_tornadoEff) _tornadoEff->Emission().rateOverTimeMultiplier = 0;
 }
 
 void Thrower::Update() {
-    const float turn = _currentRotationSpeed * Time::DeltaTime();
+    const float turn = _currentRotationSpeed * GetTime().DeltaTime();
     GetTransform().Rotate(Vec3::Up(), RotationDirection() * turn);
     _turned += turn;
 }
@@ -115,7 +115,7 @@ void Thrower::ThrowWeapon() {
 
     rb->SetMaxAngularVelocity(MAX_WEAPON_ANGULAR_VELOCITY);
     if (_currentRotationSpeed >= _rotationLimitSpeed) {
-        UIEffector* effector = UIEffector::Instance();
+        UIEffector* effector = UIEffector::Instance(GetScene());
         if (OneshotAnimatedObject* text = effector ? effector->PerfectText() : nullptr)
             text->Generate();
     }
@@ -128,7 +128,7 @@ void Thrower::ThrowWeapon() {
     weapon->ReviceToCenter(0);
     weapon->ShowTrail();
     weapon->PlayConcentratedLinework();
-    if (TimeScaler* scaler = TimeScaler::Instance()) scaler->Slow(0.1f, 1);
+    if (TimeScaler* scaler = TimeScaler::Instance(GetScene())) scaler->Slow(0.1f, 1);
 
     auto handlers = OnThrowedWeapon; // a handler added meanwhile does not run for this throw
     for (auto& handler : handlers) handler(*weapon);

@@ -5,25 +5,25 @@
 void TimeScaler::Awake() {
     SingletonBehaviour::Awake();
     // Taken again at the first frame; set here too so a Slow before then never sets a zero step.
-    defaultTimeStep = Time::FixedStep();
+    defaultTimeStep = GetTime().FixedStep();
 }
 
 void TimeScaler::Start() {
     // A Slow already running has scaled the step; the one from Awake is the default then.
-    if (_duration <= 0) defaultTimeStep = Time::FixedStep();
+    if (_duration <= 0) defaultTimeStep = GetTime().FixedStep();
 }
 
 void TimeScaler::Slow(float timeScale, float duration) {
-    Time::SetTimeScale(timeScale);
-    Time::SetFixedStep(defaultTimeStep * timeScale);
+    GetTime().SetTimeScale(timeScale);
+    GetTime().SetFixedStep(defaultTimeStep * timeScale);
     _duration = duration;
 }
 
 void TimeScaler::Update() {
     if (_duration <= 0) return;
-    _duration -= Time::UnscaledDeltaTime();
+    _duration -= GetTime().UnscaledDeltaTime();
     if (_duration <= 0) {
-        Time::SetTimeScale(1);
-        Time::SetFixedStep(defaultTimeStep);
+        GetTime().SetTimeScale(1);
+        GetTime().SetFixedStep(defaultTimeStep);
     }
 }

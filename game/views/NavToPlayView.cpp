@@ -18,7 +18,7 @@ void NavToPlayView::Start() { _cg = GetComponent<CanvasGroup>(); }
 
 void NavToPlayView::Update() {
     if (!_cg) return;
-    const float step = Time::DeltaTime() * speed;
+    const float step = GetTime().DeltaTime() * speed;
     if (_isVisible) {
         _cg->SetAlpha(_cg->Alpha() + step);
         return;

@@ -35,16 +35,16 @@ void TotalCoinText::SetCountAnimated(int count) {
 }
 
 Routine TotalCoinText::CountRoutine(int startCount, int endCount, float duration) {
-    const double startTime = Time::SinceStart();
+    const double startTime = GetTime().SinceStart();
     const double endTime = startTime + duration;
     // The span is taken in 64 bits: counting between far-apart balances must not wrap.
     const float span = static_cast<float>(int64_t{endCount} - int64_t{startCount});
     do {
-        const float p = static_cast<float>(Time::SinceStart() - startTime) / duration;
+        const float p = static_cast<float>(GetTime().SinceStart() - startTime) / duration;
         currentValue = counts::Truncate(static_cast<float>(startCount) + p * span);
         ShowValue(currentValue);
         co_await NextFrame{};
-    } while (Time::SinceStart() < endTime);
+    } while (GetTime().SinceStart() < endTime);
     currentValue = endCount;
     ShowValue(endCount);
 }

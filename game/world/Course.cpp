@@ -125,7 +125,7 @@ void Course::Start() {
     else
         _courseSeed = static_cast<uint32_t>(
             Key(static_cast<uint32_t>(_playTimes ? _playTimes->Value() : 0), PLAY_SALT, 0));
-    if (!_followCamera) _followCamera = TargetFollowCamera::Instance();
+    if (!_followCamera) _followCamera = TargetFollowCamera::Instance(GetScene());
     Draws first(Key(_courseSeed, AIR_SALT, -1));
     _nextAirTime = first.Uniform(AIR_GAP_MIN, AIR_GAP_MAX);
 }
@@ -259,7 +259,7 @@ void Course::UpdateAir(const SceneObject& target, Vec3 viewer) {
     const auto* weapon = target.GetComponent<ThrowedObject>();
     const auto* body = target.GetComponent<Rigidbody>();
     if (!weapon || !body || body->IsKinematic() || _airProps.empty()) return;
-    _flightTime += Time::DeltaTime();
+    _flightTime += GetTime().DeltaTime();
     const Vec3 at = target.GetTransform().Position();
     if (at.y < AIR_MIN_HEIGHT || body->Velocity().z < AIR_MIN_SPEED) return;
     if (_flightTime < _nextAirTime) return;

@@ -1,28 +1,32 @@
 #include "platform/ads/AdNetwork.h"
 
+#include "engine/core/Engine.h"
+
 #include <utility>
 
 namespace {
-AdNetwork* gNetwork = nullptr;
-std::string& Key() {
-    static std::string key;
-    return key;
-}
+// The key goes with the network it was installed with.
+struct AdAccount {
+    std::string sdkKey;
+};
 } // namespace
 
 namespace AdNetworks {
-AdNetwork* Current() { return gNetwork; }
-const std::string& SdkKey() { return Key(); }
+AdNetwork* Find(const Engine& engine) { return engine.Services().Find<AdNetwork>(); }
 
-void SetCurrent(AdNetwork* network, std::string sdkKey) {
-    gNetwork = network;
-    Key() = std::move(sdkKey);
+const std::string& SdkKey(const Engine& engine) {
+    static const std::string none;
+    const AdAccount* account = engine.Services().Find<AdAccount>();
+    return account ? account->sdkKey : none;
 }
 
-Scope::Scope(AdNetwork& network, std::string sdkKey)
-    : _previousNetwork(gNetwork), _previousKey(Key()) {
-    SetCurrent(&network, std::move(sdkKey));
+void Install(Engine& engine, AdNetwork& network, std::string sdkKey) {
+    engine.Services().Set<AdNetwork>(network);
+    engine.Services().Emplace<AdAccount>(AdAccount{std::move(sdkKey)});
 }
 
-Scope::~Scope() { SetCurrent(_previousNetwork, std::move(_previousKey)); }
+Scope::Scope(Engine& engine, AdNetwork& network, std::string sdkKey)
+    : ServiceScope<AdNetwork>(engine.Services(), network) {
+    engine.Services().Emplace<AdAccount>(AdAccount{std::move(sdkKey)});
+}
 } // namespace AdNetworks

@@ -1,12 +1,15 @@
 // The ads network: the account key, start-up, and the interstitial, rewarded and banner
 // operations with the typed events they lead to. Networks deliver events on threads of their
-// own; whoever listens hands them on to the frame loop. Game code reaches the process's network
-// through AdNetworks::Current(); the app installs one.
+// own; whoever listens hands them on to the frame loop. Game code reaches its engine's network
+// through AdNetworks::Find(engine); the app installs one.
 #pragma once
 
+#include "engine/core/ServiceRegistry.h"
 #include "platform/ads/AdEvent.h"
 
 #include <string>
+
+class Engine;
 
 // What the network reports at start-up; the game does not read it.
 struct AdSdkConfiguration {
@@ -76,24 +79,17 @@ public:
 };
 
 namespace AdNetworks {
-// The installed network, or null: with none, no ad ever loads and every show falls back.
-AdNetwork* Current();
+// The engine's network, or null: with none, no ad ever loads and every show falls back.
+AdNetwork* Find(const Engine& engine);
 // The account key from the settings, handed to the network when the ad manager starts it.
-const std::string& SdkKey();
-// Main thread. Installs `network` (not owned; null uninstalls) with its key; the caller keeps it
-// alive while installed and longer than the scenes that use it.
-void SetCurrent(AdNetwork* network, std::string sdkKey);
-
-// Installs a network for its own lifetime and puts the previous one back (tests, the app).
-class Scope {
+const std::string& SdkKey(const Engine& engine);
+// Main thread. Makes `network` (not owned) the engine's, with its key; the caller keeps it
+// alive longer than the engine.
+void Install(Engine& engine, AdNetwork& network, std::string sdkKey);
+// Makes `network` the engine's for its own lifetime and puts the previous one back (tests). Made
+// after the engine, so it ends first.
+class Scope : public ServiceScope<AdNetwork> {
 public:
-    Scope(AdNetwork& network, std::string sdkKey);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-private:
-    AdNetwork* _previousNetwork;
-    std::string _previousKey;
+    Scope(Engine& engine, AdNetwork& network, std::string sdkKey);
 };
 } // namespace AdNetworks

@@ -9,9 +9,11 @@ class LocalAdNetwork;
 
 class AdNetworkClock : public EngineSystem {
 public:
-    explicit AdNetworkClock(LocalAdNetwork& network) : _network(network) {}
+    AdNetworkClock(const Engine& engine, LocalAdNetwork& network)
+        : _engine(engine), _network(network) {}
     void PollInput() override;
 
 private:
+    const Engine& _engine;
     LocalAdNetwork& _network;
 };

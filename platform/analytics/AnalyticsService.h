@@ -1,13 +1,16 @@
 // The analytics service: events with a name and an ordered list of typed parameters (64-bit
-// floats and integers), and the names the service predefines. Game code reaches the process's
-// service through AnalyticsServices::Current(); the app installs one.
+// floats and integers), and the names the service predefines. Game code reaches its engine's
+// service through AnalyticsServices::Of(engine); the app installs one.
 #pragma once
 
+#include "engine/core/ServiceRegistry.h"
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+class Engine;
 
 // The service's own names; the game takes them from here and holds no text for them.
 namespace AnalyticsNames {
@@ -35,20 +38,14 @@ public:
 };
 
 namespace AnalyticsServices {
-// The installed service; with none, one that drops every event.
-AnalyticsService& Current();
-// Installs `service` (not owned; null uninstalls). The caller keeps it alive while installed.
-void SetCurrent(AnalyticsService* service);
-
-// Installs a service for its own lifetime and puts the previous one back (tests, the app).
-class Scope {
+// The engine's service; with none, one that drops every event.
+AnalyticsService& Of(Engine& engine);
+// Makes `service` (not owned) the engine's. The caller keeps it alive longer than the engine.
+void Install(Engine& engine, AnalyticsService& service);
+// Makes `service` the engine's for its own lifetime and puts the previous one back (tests). Made
+// after the engine, so it ends first.
+class Scope : public ServiceScope<AnalyticsService> {
 public:
-    explicit Scope(AnalyticsService& service);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-private:
-    AnalyticsService* _previous;
+    Scope(Engine& engine, AnalyticsService& service);
 };
 } // namespace AnalyticsServices

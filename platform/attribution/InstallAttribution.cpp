@@ -1,36 +1,39 @@
 #include "platform/attribution/InstallAttribution.h"
 
+#include "engine/core/Engine.h"
 #include "platform/attribution/LocalInstallAttribution.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace {
-InstallAttribution* installed = nullptr;
-std::string& Key() {
-    static std::string key;
-    return key;
-}
+// The key goes with the SDK it was installed with.
+struct AttributionAccount {
+    std::string apiKey;
+};
 } // namespace
 
 namespace InstallAttributions {
-InstallAttribution& Current() {
-    if (installed) return *installed;
-    static LocalInstallAttribution counting{{}};
+InstallAttribution& Of(Engine& engine) {
+    if (InstallAttribution* sdk = engine.Services().Find<InstallAttribution>()) return *sdk;
+    auto& counting =
+        engine.Services().Emplace<LocalInstallAttribution>(LocalInstallAttributionSetup{});
+    engine.Services().Set<InstallAttribution>(counting);
     return counting;
 }
 
-const std::string& ApiKey() { return Key(); }
-
-void SetCurrent(InstallAttribution* sdk, std::string apiKey) {
-    installed = sdk;
-    Key() = std::move(apiKey);
+const std::string& ApiKey(const Engine& engine) {
+    static const std::string none;
+    const AttributionAccount* account = engine.Services().Find<AttributionAccount>();
+    return account ? account->apiKey : none;
 }
 
-Scope::Scope(InstallAttribution& sdk, std::string apiKey)
-    : _previous(installed), _previousKey(Key()) {
-    SetCurrent(&sdk, std::move(apiKey));
+void Install(Engine& engine, InstallAttribution& sdk, std::string apiKey) {
+    engine.Services().Set<InstallAttribution>(sdk);
+    engine.Services().Emplace<AttributionAccount>(AttributionAccount{std::move(apiKey)});
 }
 
-Scope::~Scope() { SetCurrent(_previous, std::move(_previousKey)); }
+Scope::Scope(Engine& engine, InstallAttribution& sdk, std::string apiKey)
+    : ServiceScope<InstallAttribution>(engine.Services(), sdk) {
+    engine.Services().Emplace<AttributionAccount>(AttributionAccount{std::move(apiKey)});
+}
 } // namespace InstallAttributions

@@ -1,10 +1,13 @@
 // The install-attribution SDK: a client per API key whose Connect reports that the app was
-// opened. Game code reaches the process's SDK through InstallAttributions::Current(), and the
-// key the settings gave through InstallAttributions::ApiKey(); the app installs both.
+// opened. Game code reaches its engine's SDK through InstallAttributions::Of(engine), and the
+// key the settings gave through InstallAttributions::ApiKey(engine); the app installs both.
 #pragma once
 
+#include "engine/core/ServiceRegistry.h"
 #include <string>
 #include <string_view>
+
+class Engine;
 
 class AttributionClient {
 public:
@@ -24,24 +27,17 @@ namespace InstallAttributions {
 // 32 capital letters and digits: the form of an API key.
 bool IsApiKey(std::string_view key);
 
-// The installed SDK; with none, a local SDK of the process's own that only counts.
-InstallAttribution& Current();
+// The engine's SDK; with none, a local SDK of the engine's own that only counts.
+InstallAttribution& Of(Engine& engine);
 // The API key from the settings (empty when none is set); kept in memory, never logged.
-const std::string& ApiKey();
-// Installs `sdk` (not owned; null uninstalls) with its key. The caller keeps it alive while
-// installed.
-void SetCurrent(InstallAttribution* sdk, std::string apiKey);
-
-// Installs an SDK for its own lifetime and puts the previous one back (tests, the app).
-class Scope {
+const std::string& ApiKey(const Engine& engine);
+// Makes `sdk` (not owned) the engine's, with its key. The caller keeps it alive longer than
+// the engine.
+void Install(Engine& engine, InstallAttribution& sdk, std::string apiKey);
+// Makes `sdk` the engine's for its own lifetime and puts the previous one back (tests). Made
+// after the engine, so it ends first.
+class Scope : public ServiceScope<InstallAttribution> {
 public:
-    Scope(InstallAttribution& sdk, std::string apiKey);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-private:
-    InstallAttribution* _previous;
-    std::string _previousKey;
+    Scope(Engine& engine, InstallAttribution& sdk, std::string apiKey);
 };
 } // namespace InstallAttributions

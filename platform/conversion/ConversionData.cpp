@@ -1,35 +1,33 @@
 #include "platform/conversion/ConversionData.h"
 
+#include "engine/core/Engine.h"
 #include "platform/conversion/LocalConversionData.h"
 
 #include <utility>
 
-namespace {
-ConversionDataSdk* installed = nullptr;
-ConversionKeys& InstalledKeys() {
-    static ConversionKeys keys;
-    return keys;
-}
-} // namespace
-
 namespace ConversionDatas {
-ConversionDataSdk& Current() {
-    if (installed) return *installed;
-    static LocalConversionData withoutAddress{{}};
+ConversionDataSdk& Of(Engine& engine) {
+    if (ConversionDataSdk* sdk = engine.Services().Find<ConversionDataSdk>()) return *sdk;
+    auto& withoutAddress =
+        engine.Services().Emplace<LocalConversionData>(LocalConversionDataSetup{});
+    withoutAddress.DeliverThrough(engine.GetDispatcher());
+    engine.Services().Set<ConversionDataSdk>(withoutAddress);
     return withoutAddress;
 }
 
-const ConversionKeys& Keys() { return InstalledKeys(); }
-
-void SetCurrent(ConversionDataSdk* sdk, ConversionKeys keys) {
-    installed = sdk;
-    InstalledKeys() = std::move(keys);
+const ConversionKeys& Keys(const Engine& engine) {
+    static const ConversionKeys none;
+    const ConversionKeys* keys = engine.Services().Find<ConversionKeys>();
+    return keys ? *keys : none;
 }
 
-Scope::Scope(ConversionDataSdk& sdk, ConversionKeys keys)
-    : _previous(installed), _previousKeys(InstalledKeys()) {
-    SetCurrent(&sdk, std::move(keys));
+void Install(Engine& engine, ConversionDataSdk& sdk, ConversionKeys keys) {
+    engine.Services().Set<ConversionDataSdk>(sdk);
+    engine.Services().Emplace<ConversionKeys>(std::move(keys));
 }
 
-Scope::~Scope() { SetCurrent(_previous, std::move(_previousKeys)); }
+Scope::Scope(Engine& engine, ConversionDataSdk& sdk, ConversionKeys keys)
+    : ServiceScope<ConversionDataSdk>(engine.Services(), sdk) {
+    engine.Services().Emplace<ConversionKeys>(std::move(keys));
+}
 } // namespace ConversionDatas

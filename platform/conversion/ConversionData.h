@@ -1,11 +1,14 @@
 // The conversion-data attribution SDK: debug logging, start-up with a developer key, an app
 // identifier and an optional receiver, the start itself, and the SDK's logger. Game code reaches
-// the process's SDK through ConversionDatas::Current() and the keys the settings gave through
-// ConversionDatas::Keys(); the app installs both.
+// its engine's SDK through ConversionDatas::Of(engine) and the keys the settings gave through
+// ConversionDatas::Keys(engine); the app installs both.
 #pragma once
 
+#include "engine/core/ServiceRegistry.h"
 #include <string>
 #include <string_view>
+
+class Engine;
 
 // Where the SDK's answers go, always on the frame loop.
 class ConversionDataReceiver {
@@ -41,24 +44,17 @@ struct ConversionKeys {
 };
 
 namespace ConversionDatas {
-// The installed SDK; with none, a local SDK of the process's own without an address.
-ConversionDataSdk& Current();
+// The engine's SDK; with none, a local SDK of the engine's own without an address.
+ConversionDataSdk& Of(Engine& engine);
 // The keys from the settings (empty when none are set).
-const ConversionKeys& Keys();
-// Installs `sdk` (not owned; null uninstalls) with its keys. The caller keeps it alive while
-// installed.
-void SetCurrent(ConversionDataSdk* sdk, ConversionKeys keys);
-
-// Installs an SDK for its own lifetime and puts the previous one back (tests, the app).
-class Scope {
+const ConversionKeys& Keys(const Engine& engine);
+// Makes `sdk` (not owned) the engine's, with its keys. The caller keeps it alive longer than
+// the engine.
+void Install(Engine& engine, ConversionDataSdk& sdk, ConversionKeys keys);
+// Makes `sdk` the engine's for its own lifetime and puts the previous one back (tests). Made
+// after the engine, so it ends first.
+class Scope : public ServiceScope<ConversionDataSdk> {
 public:
-    Scope(ConversionDataSdk& sdk, ConversionKeys keys);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-private:
-    ConversionDataSdk* _previous;
-    ConversionKeys _previousKeys;
+    Scope(Engine& engine, ConversionDataSdk& sdk, ConversionKeys keys);
 };
 } // namespace ConversionDatas

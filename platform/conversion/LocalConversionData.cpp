@@ -1,6 +1,6 @@
 #include "platform/conversion/LocalConversionData.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/Dispatcher.h"
 #include "engine/core/Log.h"
 #include "platform/net/Http.h"
 
@@ -35,11 +35,10 @@ void LocalConversionData::Init(const std::string& devKey, const std::string& app
                                ConversionDataReceiver* receiver) {
     _devKey = devKey;
     _appId = appId;
-    Engine* engine = Engine::Current();
     {
         std::lock_guard lock(_target->mutex);
         _target->receiver = receiver;
-        _target->dispatcher = receiver && engine ? &engine->GetDispatcher() : nullptr;
+        _target->dispatcher = receiver ? _dispatcher : nullptr;
     }
     Debug(std::string("initialised for app \"") + appId + "\", " +
           (receiver ? "with a receiver" : "without a receiver"));

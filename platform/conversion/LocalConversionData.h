@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+class Dispatcher;
+
 struct LocalConversionDataSetup {
     // The service's http or https address; empty: Start sends nothing.
     std::string url;
@@ -28,7 +30,9 @@ public:
     ~LocalConversionData() override;
 
     void SetDebugLogging(bool on) override;
-    // Needs a running engine for a receiver: its answers are handed to that engine's frame loop.
+    // Answers to a receiver are handed to the frame loop of this dispatcher's engine; the
+    // dispatcher outlives this. Without one a receiver hears nothing.
+    void DeliverThrough(Dispatcher& dispatcher) { _dispatcher = &dispatcher; }
     void Init(const std::string& devKey, const std::string& appId,
               ConversionDataReceiver* receiver) override;
     void Start() override;
@@ -45,6 +49,7 @@ private:
     void Debug(const std::string& line);
 
     const LocalConversionDataSetup _setup;
+    Dispatcher* _dispatcher = nullptr;
     bool _debug = false;
     std::string _devKey;
     std::string _appId;

@@ -1,21 +1,20 @@
 #include "platform/haptics/Haptics.h"
 
+#include "engine/core/Engine.h"
 #include "platform/haptics/LocalHaptics.h"
 
-namespace {
-HapticsDevice* installed = nullptr;
-} // namespace
-
 namespace Haptics {
-HapticsDevice& Current() {
-    if (installed) return *installed;
-    static LocalHaptics noController;
+HapticsDevice& Of(Engine& engine) {
+    if (HapticsDevice* device = engine.Services().Find<HapticsDevice>()) return *device;
+    LocalHaptics& noController = engine.Services().Emplace<LocalHaptics>();
+    engine.Services().Set<HapticsDevice>(noController);
     return noController;
 }
 
-void SetCurrent(HapticsDevice* device) { installed = device; }
+void Install(Engine& engine, HapticsDevice& device) {
+    engine.Services().Set<HapticsDevice>(device);
+}
 
-Scope::Scope(HapticsDevice& device) : _previous(installed) { installed = &device; }
-
-Scope::~Scope() { installed = _previous; }
+Scope::Scope(Engine& engine, HapticsDevice& device)
+    : ServiceScope<HapticsDevice>(engine.Services(), device) {}
 } // namespace Haptics

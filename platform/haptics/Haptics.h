@@ -1,6 +1,10 @@
 // Haptic feedback: the three impact strengths the game asks for and the device that gives them.
-// Game code reaches the process's device through Haptics::Current(); the app installs one.
+// Game code reaches its engine's device through Haptics::Of(engine); the app installs one.
 #pragma once
+
+#include "engine/core/ServiceRegistry.h"
+
+class Engine;
 
 enum class HapticImpact { Light, Medium, Heavy };
 
@@ -12,21 +16,15 @@ public:
 };
 
 namespace Haptics {
-// The installed device; with none installed, a local device without a controller, which
+// The engine's device; with none installed, a local device without a controller, which
 // gives nothing (the desktop without a game controller).
-HapticsDevice& Current();
-// Installs `device` (not owned; null uninstalls). The caller keeps it alive while installed.
-void SetCurrent(HapticsDevice* device);
-
-// Installs a device for its own lifetime and puts the previous one back (tests, the app's main).
-class Scope {
+HapticsDevice& Of(Engine& engine);
+// Makes `device` (not owned) the engine's. The caller keeps it alive longer than the engine.
+void Install(Engine& engine, HapticsDevice& device);
+// Makes `device` the engine's for its own lifetime and puts the previous one back (tests). Made
+// after the engine, so it ends first.
+class Scope : public ServiceScope<HapticsDevice> {
 public:
-    explicit Scope(HapticsDevice& device);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-private:
-    HapticsDevice* _previous;
+    Scope(Engine& engine, HapticsDevice& device);
 };
 } // namespace Haptics

@@ -1,30 +1,36 @@
 #include "platform/notifications/NotificationService.h"
 
+#include "engine/core/Engine.h"
 #include "platform/notifications/DesktopNotifications.h"
 
 namespace {
-NotificationService* gInstalled = nullptr;
-bool gDebugSchedule = false;
+struct DebugReminders {
+    bool on = false;
+};
 } // namespace
 
 namespace Notifications {
-NotificationService& Current() {
-    if (gInstalled) return *gInstalled;
-    static DesktopNotifications inMemory({.sessionBus = false});
+NotificationService& Of(Engine& engine) {
+    if (NotificationService* service = engine.Services().Find<NotificationService>())
+        return *service;
+    auto& inMemory = engine.Services().Emplace<DesktopNotifications>(
+        DesktopNotificationsSettings{.sessionBus = false});
+    engine.Services().Set<NotificationService>(inMemory);
     return inMemory;
 }
 
-bool DebugSchedule() { return gDebugSchedule; }
-
-void SetCurrent(NotificationService* service, bool debugSchedule) {
-    gInstalled = service;
-    gDebugSchedule = debugSchedule;
+bool DebugSchedule(const Engine& engine) {
+    const DebugReminders* debug = engine.Services().Find<DebugReminders>();
+    return debug && debug->on;
 }
 
-Scope::Scope(NotificationService& service, bool debugSchedule)
-    : _previous(gInstalled), _previousDebug(gDebugSchedule) {
-    SetCurrent(&service, debugSchedule);
+void Install(Engine& engine, NotificationService& service, bool debugSchedule) {
+    engine.Services().Set<NotificationService>(service);
+    engine.Services().Emplace<DebugReminders>(DebugReminders{debugSchedule});
 }
 
-Scope::~Scope() { SetCurrent(_previous, _previousDebug); }
+Scope::Scope(Engine& engine, NotificationService& service, bool debugSchedule)
+    : ServiceScope<NotificationService>(engine.Services(), service) {
+    engine.Services().Emplace<DebugReminders>(DebugReminders{debugSchedule});
+}
 } // namespace Notifications

@@ -1,14 +1,17 @@
 // The local-notification service: channels, notifications scheduled for a fire time, removing
 // the shown and the scheduled ones, and the intent of the notification that last opened the
-// game. Game code reaches the process's service through Notifications::Current(); the app
+// game. Game code reaches its engine's service through Notifications::Of(engine); the app
 // installs one.
 #pragma once
 
+#include "engine/core/ServiceRegistry.h"
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+class Engine;
 
 // Local date and time as an instant: fire times are the service's now plus an offset.
 using NotificationClock = std::chrono::system_clock;
@@ -73,25 +76,18 @@ public:
 };
 
 namespace Notifications {
-// The installed service; with none, one that keeps the schedule in memory and never shows it.
-NotificationService& Current();
+// The engine's service; with none, one that keeps the schedule in memory and never shows it.
+NotificationService& Of(Engine& engine);
 // Reminders count seconds instead of hours (the notifications_debug setting), for the scene
 // that places the notification manager.
-bool DebugSchedule();
-// Main thread. Installs `service` (not owned; null uninstalls). The caller keeps it alive while
-// installed and longer than the scenes that use it.
-void SetCurrent(NotificationService* service, bool debugSchedule = false);
-
-// Installs a service for its own lifetime and puts the previous one back (tests, the app).
-class Scope {
+bool DebugSchedule(const Engine& engine);
+// Main thread. Makes `service` (not owned) the engine's. The caller keeps it alive longer than
+// the engine.
+void Install(Engine& engine, NotificationService& service, bool debugSchedule = false);
+// Makes `service` the engine's for its own lifetime and puts the previous one back (tests). Made
+// after the engine, so it ends first.
+class Scope : public ServiceScope<NotificationService> {
 public:
-    explicit Scope(NotificationService& service, bool debugSchedule = false);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-private:
-    NotificationService* _previous;
-    bool _previousDebug;
+    Scope(Engine& engine, NotificationService& service, bool debugSchedule = false);
 };
 } // namespace Notifications

@@ -1,26 +1,22 @@
 #include "platform/remoteconfig/RemoteConfigService.h"
 
+#include "engine/core/Engine.h"
 #include "platform/remoteconfig/LocalRemoteConfig.h"
 
-#include <atomic>
 #include <ctime>
 
-namespace {
-std::atomic<RemoteConfigService*> gInstalled{nullptr};
-} // namespace
-
 namespace RemoteConfigs {
-RemoteConfigService& Current() {
-    if (RemoteConfigService* service = gInstalled.load()) return *service;
-    static LocalRemoteConfig withoutAddress{{}};
+RemoteConfigService& Of(Engine& engine) {
+    if (RemoteConfigService* service = engine.Services().Find<RemoteConfigService>())
+        return *service;
+    auto& withoutAddress = engine.Services().Emplace<LocalRemoteConfig>(LocalRemoteConfigSetup{});
+    engine.Services().Set<RemoteConfigService>(withoutAddress);
     return withoutAddress;
 }
 
-void SetCurrent(RemoteConfigService* service) { gInstalled.store(service); }
-
-Scope::Scope(RemoteConfigService& service) : _previous(gInstalled.exchange(&service)) {}
-
-Scope::~Scope() { gInstalled.store(_previous); }
+void Install(Engine& engine, RemoteConfigService& service) {
+    engine.Services().Set<RemoteConfigService>(service);
+}
 
 std::string FormatTime(RemoteConfigClock::time_point time) {
     std::time_t t = RemoteConfigClock::to_time_t(time);
@@ -30,4 +26,7 @@ std::string FormatTime(RemoteConfigClock::time_point time) {
     size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
     return std::string(text, n);
 }
+
+Scope::Scope(Engine& engine, RemoteConfigService& service)
+    : ServiceScope<RemoteConfigService>(engine.Services(), service) {}
 } // namespace RemoteConfigs

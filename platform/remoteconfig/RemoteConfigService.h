@@ -1,13 +1,16 @@
 // The remote-configuration service: named numeric parameters with defaults, a fetch of fresh
 // values as an asynchronous task, the last fetch's status and throttling, and activation of
-// what was fetched. Game code reaches the process's service through RemoteConfigs::Current().
+// what was fetched. Game code reaches its engine's service through RemoteConfigs::Of(engine).
 #pragma once
 
+#include "engine/core/ServiceRegistry.h"
 #include "platform/remoteconfig/FetchTask.h"
 
 #include <chrono>
 #include <map>
 #include <string>
+
+class Engine;
 
 enum class LastFetchStatus { NoFetchYet, Success, Failure, Pending };
 enum class FetchFailureReason { None, Error, Throttled };
@@ -37,24 +40,19 @@ public:
 };
 
 namespace RemoteConfigs {
-// The installed service; with none, a local service without an address, whose fetches fail
+// The engine's service; with none, a local service without an address, whose fetches fail
 // so that the defaults stay.
-RemoteConfigService& Current();
-// Installs `service` (not owned; null uninstalls). The caller keeps it alive while installed.
-void SetCurrent(RemoteConfigService* service);
-
-// Installs a service for its own lifetime and puts the previous one back (tests, the app).
-class Scope {
-public:
-    explicit Scope(RemoteConfigService& service);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-private:
-    RemoteConfigService* _previous;
-};
+RemoteConfigService& Of(Engine& engine);
+// Main thread. Makes `service` (not owned) the engine's. The caller keeps it alive longer
+// than the engine.
+void Install(Engine& engine, RemoteConfigService& service);
 
 // A time as log lines write it: "2024-05-01 12:30:00 UTC".
 std::string FormatTime(RemoteConfigClock::time_point time);
+// Makes `service` the engine's for its own lifetime and puts the previous one back (tests). Made
+// after the engine, so it ends first.
+class Scope : public ServiceScope<RemoteConfigService> {
+public:
+    Scope(Engine& engine, RemoteConfigService& service);
+};
 } // namespace RemoteConfigs

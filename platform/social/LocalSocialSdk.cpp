@@ -1,19 +1,17 @@
 #include "platform/social/LocalSocialSdk.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/Dispatcher.h"
 #include "engine/core/Log.h"
 
 void LocalSocialSdk::Init(std::function<void()> onInitialized,
                           std::function<void(bool isGameShown)>) {
-    Engine* engine = Engine::Current();
-    if (!engine) {
+    if (!_dispatcher) {
         FinishInit(onInitialized);
         return;
     }
     // The dispatcher goes with its engine, and this callback with it: an engine closed before
     // its next frame never calls back, as a real SDK's callback would never come.
-    engine->GetDispatcher().Post(
-        [this, callback = std::move(onInitialized)] { FinishInit(callback); });
+    _dispatcher->Post([this, callback = std::move(onInitialized)] { FinishInit(callback); });
 }
 
 void LocalSocialSdk::FinishInit(const std::function<void()>& onInitialized) {

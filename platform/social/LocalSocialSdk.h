@@ -5,10 +5,14 @@
 
 #include "platform/social/SocialSdk.h"
 
+class Dispatcher;
+
 class LocalSocialSdk final : public SocialSdk {
 public:
     bool IsInitialized() const override { return _initialized; }
-    // Outside a running engine the SDK is initialised at once and the callback runs at once.
+    // Initialising finishes in the next frame of the engine whose dispatcher this delivers
+    // through; the dispatcher outlives this. Without one, it finishes at once.
+    void DeliverThrough(Dispatcher& dispatcher) { _dispatcher = &dispatcher; }
     void Init(std::function<void()> onInitialized,
               std::function<void(bool isGameShown)> onHideUnity) override;
     void ActivateApp() override;
@@ -18,6 +22,7 @@ public:
 private:
     void FinishInit(const std::function<void()>& onInitialized);
 
+    Dispatcher* _dispatcher = nullptr;
     bool _initialized = false;
     int _activations = 0;
 };

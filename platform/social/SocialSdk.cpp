@@ -1,21 +1,18 @@
 #include "platform/social/SocialSdk.h"
 
+#include "engine/core/Engine.h"
 #include "platform/social/LocalSocialSdk.h"
 
-namespace {
-SocialSdk* installed = nullptr;
-} // namespace
-
 namespace SocialSdks {
-SocialSdk& Current() {
-    if (installed) return *installed;
-    static LocalSocialSdk local;
+SocialSdk& Of(Engine& engine) {
+    if (SocialSdk* sdk = engine.Services().Find<SocialSdk>()) return *sdk;
+    auto& local = engine.Services().Emplace<LocalSocialSdk>();
+    local.DeliverThrough(engine.GetDispatcher());
+    engine.Services().Set<SocialSdk>(local);
     return local;
 }
 
-void SetCurrent(SocialSdk* sdk) { installed = sdk; }
+void Install(Engine& engine, SocialSdk& sdk) { engine.Services().Set<SocialSdk>(sdk); }
 
-Scope::Scope(SocialSdk& sdk) : _previous(installed) { installed = &sdk; }
-
-Scope::~Scope() { installed = _previous; }
+Scope::Scope(Engine& engine, SocialSdk& sdk) : ServiceScope<SocialSdk>(engine.Services(), sdk) {}
 } // namespace SocialSdks

@@ -1,9 +1,12 @@
 // The social SDK's start-up: whether it is initialised, initialising it with an on-initialised
-// and an on-hide callback, and reporting that the app was activated. Game code reaches the
-// process's SDK through SocialSdks::Current(); the app installs one.
+// and an on-hide callback, and reporting that the app was activated. Game code reaches its
+// engine's SDK through SocialSdks::Of(engine); the app installs one.
 #pragma once
 
+#include "engine/core/ServiceRegistry.h"
 #include <functional>
+
+class Engine;
 
 class SocialSdk {
 public:
@@ -20,20 +23,14 @@ public:
 };
 
 namespace SocialSdks {
-// The installed SDK; with none, a local SDK of the process's own.
-SocialSdk& Current();
-// Installs `sdk` (not owned; null uninstalls). The caller keeps it alive while installed.
-void SetCurrent(SocialSdk* sdk);
-
-// Installs an SDK for its own lifetime and puts the previous one back (tests, the app).
-class Scope {
+// The engine's SDK; with none, a local SDK of the engine's own.
+SocialSdk& Of(Engine& engine);
+// Makes `sdk` (not owned) the engine's. The caller keeps it alive longer than the engine.
+void Install(Engine& engine, SocialSdk& sdk);
+// Makes `sdk` the engine's for its own lifetime and puts the previous one back (tests). Made
+// after the engine, so it ends first.
+class Scope : public ServiceScope<SocialSdk> {
 public:
-    explicit Scope(SocialSdk& sdk);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-private:
-    SocialSdk* _previous;
+    Scope(Engine& engine, SocialSdk& sdk);
 };
 } // namespace SocialSdks

@@ -53,18 +53,19 @@ protected:
         Step();
     }
     Vec2 CloseCentre() const {
-        return AdOverlayView::CloseButton(Screen::Width(), Screen::Height()).Center();
+        return AdOverlayView::CloseButton(engine.GetScreen().Width(), engine.GetScreen().Height())
+            .Center();
     }
 
     Input& input = Input::Install(engine);
-    ScriptedTouchSource& finger = input.EmplaceSource<ScriptedTouchSource>();
+    ScriptedTouchSource& finger = input.EmplaceSource<ScriptedTouchSource>(engine);
     LocalAdNetwork network{{.steppedClock = true}};
 };
 
 TEST_F(AdOverlayViewTest, RewardedAdClosesOnTheCloseButtonOnly) {
     ShowAd(network, true);
     ASSERT_EQ(network.Snapshot().overlay.kind, AdOverlayKind::Rewarded);
-    TapAt({Screen::Width() * 0.5f, Screen::Height() * 0.5f});
+    TapAt({engine.GetScreen().Width() * 0.5f, engine.GetScreen().Height() * 0.5f});
     RunUntil(network, network.Now() + 0.1);
     EXPECT_EQ(network.Snapshot().overlay.kind, AdOverlayKind::Rewarded);
     TapAt(CloseCentre());
@@ -95,14 +96,15 @@ TEST_F(AdOverlayViewTest, ACloseTapClosesInItsFrameAndNeverReachesThePlayField) 
     // Closed at the input step, its event out before the next frame, as a countdown's are.
     EXPECT_EQ(network.Snapshot().overlay.kind, AdOverlayKind::None);
     EXPECT_EQ(hidden, 1);
-    EXPECT_TRUE(Input::IsPointerOverUI(0)) << "the ad's touch, though the ad has gone";
+    EXPECT_TRUE(Input::Find(engine)->IsPointerOverUI(0))
+        << "the ad's touch, though the ad has gone";
     finger.Release();
     Step();
-    EXPECT_TRUE(Input::IsPointerOverUI(0)) << "and so is its lift";
+    EXPECT_TRUE(Input::Find(engine)->IsPointerOverUI(0)) << "and so is its lift";
     // The next touch is the game's again.
     finger.Press(close.x, close.y);
     Step();
-    EXPECT_FALSE(Input::IsPointerOverUI(0));
+    EXPECT_FALSE(Input::Find(engine)->IsPointerOverUI(0));
 }
 
 TEST(AdOverlayView, CloseButtonSitsInsideTheTopRightCorner) {
@@ -121,10 +123,10 @@ TEST(AdOverlayView, UpgradeButtonsStayWhollyAboveTheBannerOnEveryScreen) {
     for (auto [w, h] :
          {std::pair{540, 960}, std::pair{400, 700}, std::pair{1080, 1920}, std::pair{1280, 720}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        Screen::SetSize(w, h);
         MemoryPrefsStore store;
-        Prefs::Scope prefs(store);
         Engine engine;
+        Prefs::Install(engine, store);
+        engine.GetScreen().SetSize(w, h);
         std::ostringstream out;
         PlaySession session(engine, out);
         engine.GetScene().LoadSceneNow("GameScene");
@@ -143,5 +145,4 @@ TEST(AdOverlayView, UpgradeButtonsStayWhollyAboveTheBannerOnEveryScreen) {
             EXPECT_LE(r->YMax(), h);
         }
     }
-    Screen::SetSize(Screen::DEFAULT_WIDTH, Screen::DEFAULT_HEIGHT);
 }

@@ -37,20 +37,20 @@ LocalAdNetworkSettings HeadlessAds(const Settings& s) {
 class AutoplayTest : public ::testing::Test {
 protected:
     AutoplayTest() {
-        engine.AddSystem<AdNetworkClock>(ads);
+        engine.AddSystem<AdNetworkClock>(engine, ads);
         session.emplace(engine, lines);
         session->WatchAds(ads);
-        AdOverlayView::InstallTouches(engine, *Input::Current(), ads);
+        AdOverlayView::InstallTouches(engine, *Input::Find(engine), ads);
         session->UseBot(SEED);
     }
 
     MemoryPrefsStore store;
-    Prefs::Scope prefs{store};
     RecordingHaptics haptics;
-    Haptics::Scope hapticsScope{haptics};
     LocalAdNetwork ads{HeadlessAds(Settings{})};
-    AdNetworks::Scope adsScope{ads, ""};
     Engine engine{EngineConfig{.frameDelta = 1.0 / 60.0}};
+    AdNetworks::Scope adsScope{engine, ads, ""};
+    Haptics::Scope hapticsScope{engine, haptics};
+    Prefs::Scope prefs{engine, store};
     std::ostringstream lines;
     std::optional<PlaySession> session;
 };
@@ -67,10 +67,10 @@ TEST_F(AutoplayTest, InterstitialsComeSometimesNeverInTheFirstThirtySecondsAndTh
         session->RunFrame();
         const AdOverlayKind after = ads.Snapshot().overlay.kind;
         // The game scene loads at the end of a frame; the next one is its first.
-        if (sceneLoaded && !gameStart) gameStart = Time::SinceStart();
+        if (sceneLoaded && !gameStart) gameStart = engine.GetTime().SinceStart();
         sceneLoaded = engine.GetScene().Name() == GAME_SCENE_NAME;
         if (after != before && after == AdOverlayKind::Interstitial)
-            interstitials.push_back(Time::SinceStart() - *gameStart);
+            interstitials.push_back(engine.GetTime().SinceStart() - *gameStart);
         if (after != before && after == AdOverlayKind::Rewarded) ++rewardedShown;
         if (before != AdOverlayKind::None && after != AdOverlayKind::None &&
             session->Finger().IsDown())

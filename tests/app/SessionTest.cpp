@@ -29,8 +29,8 @@ protected:
     PlayReport::Phase Phase() const { return session.Report().CurrentPhase(); }
 
     MemoryPrefsStore store;
-    Prefs::Scope prefs{store};
     Engine engine;
+    Prefs::Scope prefs{engine, store};
     std::ostringstream lines;
     PlaySession session{engine, lines};
     ScriptedTouchSource& finger = session.Finger();
@@ -86,9 +86,9 @@ TEST(SessionSaveFailure, NoPlayLineClaimsWhatTheStoreRefused) {
     for (int n : {5, 6, 7, 8, 9, 10, 11}) {
         SCOPED_TRACE("writes fail after " + std::to_string(n));
         MemoryPrefsStore store;
-        Prefs::Scope prefs{store};
         store.FailWritesAfter(n);
         Engine engine;
+        Prefs::Install(engine, store);
         std::ostringstream out;
         PlaySession session{engine, out};
         session.UseBot(11);

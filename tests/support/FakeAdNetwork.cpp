@@ -6,7 +6,8 @@
 
 void FakeAdNetwork::Record(std::string text) const {
     std::lock_guard lock(_mutex);
-    _calls.push_back({std::move(text), Time::FrameCount(), Time::SinceStart()});
+    _calls.push_back(
+        {std::move(text), _clock ? _clock->FrameCount() : 0, _clock ? _clock->SinceStart() : 0});
 }
 
 void FakeAdNetwork::OnOtherThread(const std::function<void()>& work) { std::thread(work).join(); }

@@ -14,8 +14,13 @@
 #include <string>
 #include <vector>
 
+class Time;
+
 class FakeAdNetwork final : public AdNetwork {
 public:
+    // Calls are stamped with the frame and time of `clock` (an engine's); 0 without one.
+    explicit FakeAdNetwork(const Time* clock = nullptr) : _clock(clock) {}
+
     struct Call {
         std::string text; // "LoadInterstitial inter", "ShowBanner banner", ...
         uint64_t frame;
@@ -68,6 +73,7 @@ private:
     void Record(std::string text) const;
     static void OnOtherThread(const std::function<void()>& work);
 
+    const Time* _clock;
     mutable std::mutex _mutex;
     mutable std::vector<Call> _calls;
     std::string _key;

@@ -40,15 +40,16 @@ const SceneDrawStats& RenderSystem::SceneStats() const { return _scene->Stats();
 
 void RenderSystem::SyncScreenSize() {
     const PixelSize d = _window->DrawableSize();
-    if (d.width > 0 && d.height > 0 && (d.width != Screen::Width() || d.height != Screen::Height()))
-        Screen::SetSize(d.width, d.height);
+    Screen& screen = _engine->GetScreen();
+    if (d.width > 0 && d.height > 0 && (d.width != screen.Width() || d.height != screen.Height()))
+        screen.SetSize(d.width, d.height);
 }
 
 ScriptedTouchSource* RenderSystem::Finger() {
     if (!_def.touchesFromWindow) return nullptr;
-    Input* input = _engine->GetSystem<Input>();
+    Input* input = Input::Find(*_engine);
     if (!input) return nullptr;
-    if (!input->Source()) return &input->EmplaceSource<ScriptedTouchSource>();
+    if (!input->Source()) return &input->EmplaceSource<ScriptedTouchSource>(*_engine);
     auto* finger = dynamic_cast<ScriptedTouchSource*>(input->Source());
     if (!finger && !_warnedSource) {
         Log::Warning("render: the input source takes no window touches");

@@ -724,7 +724,7 @@ void SceneRenderer::Draw(const Scene& scene, int width, int height, const FrameP
     glClearColor(s.lighting.skyHorizon.r, s.lighting.skyHorizon.g, s.lighting.skyHorizon.b, 1);
     glClearDepthf(1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const Camera* camera = Camera::Main();
+    const Camera* camera = Camera::Main(scene);
     if (!camera) return;
     const CameraView view =
         MakeCameraView(*camera, static_cast<float>(width) / static_cast<float>(std::max(height, 1)),

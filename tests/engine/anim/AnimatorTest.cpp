@@ -115,11 +115,11 @@ TEST_F(AnimatorTest, UnscaledModeRunsOnRealTimeWhenTheGameIsSlowed) {
     Animator& scaled = SpawnMan();
     Animator& real = SpawnMan();
     real.SetUpdateMode(AnimatorUpdateMode::UnscaledTime);
-    Time::SetTimeScale(0.1f);
+    engine.GetTime().SetTimeScale(0.1f);
     Step(30);
     EXPECT_NEAR(real.GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f, 1e-3);
     EXPECT_NEAR(scaled.GetCurrentAnimatorStateInfo(0).normalizedTime, 0.05f, 1e-4);
-    Time::SetTimeScale(1);
+    engine.GetTime().SetTimeScale(1);
 }
 
 TEST_F(AnimatorTest, UnknownStatesAndInactiveObjectsChangeNothing) {

@@ -10,7 +10,9 @@ protected:
                     o.AddComponent<Camera>(def);
                 }).GetComponent<Camera>();
     }
-    ~CameraTest() override { Screen::SetSize(Screen::DEFAULT_WIDTH, Screen::DEFAULT_HEIGHT); }
+    ~CameraTest() override {
+        engine.GetScreen().SetSize(Screen::DEFAULT_WIDTH, Screen::DEFAULT_HEIGHT);
+    }
 };
 
 TEST_F(CameraTest, PointsOnTheViewAxisAndEdgesLandWhereTheFieldOfViewSays) {
@@ -27,7 +29,7 @@ TEST_F(CameraTest, PointsOnTheViewAxisAndEdgesLandWhereTheFieldOfViewSays) {
 }
 
 TEST_F(CameraTest, ScreenAndWorldRoundTripForATurnedCamera) {
-    Screen::SetSize(800, 600);
+    engine.GetScreen().SetSize(800, 600);
     Camera& cam = SpawnCamera("Camera", {.fieldOfView = 50});
     cam.GetTransform().SetPositionAndRotation({3, 4, 5}, Quat::Euler({20, 130, 10}));
     for (Vec3 world : {Vec3{0, 0, 0}, Vec3{-2, 7, 1}, Vec3{10, 3, -4}}) {
@@ -43,12 +45,12 @@ TEST_F(CameraTest, ScreenAndWorldRoundTripForATurnedCamera) {
 }
 
 TEST_F(CameraTest, MainIsTheFirstActiveCamera) {
-    EXPECT_EQ(Camera::Main(), nullptr);
+    EXPECT_EQ(Camera::Main(engine.GetScene()), nullptr);
     Camera& first = SpawnCamera("First");
     Camera& second = SpawnCamera("Second");
-    EXPECT_EQ(Camera::Main(), &first);
+    EXPECT_EQ(Camera::Main(engine.GetScene()), &first);
     first.GetObject().SetActive(false);
-    EXPECT_EQ(Camera::Main(), &second);
+    EXPECT_EQ(Camera::Main(engine.GetScene()), &second);
 }
 
 TEST_F(CameraTest, FieldOfViewStaysInAUsableRange) {

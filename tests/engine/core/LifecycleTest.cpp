@@ -49,7 +49,7 @@ Routine NoteEachFrame(std::shared_ptr<StepLog> log) {
 class LifecycleTest : public SceneTest {};
 
 TEST_F(LifecycleTest, FrameRunsItsPhasesInOrder) {
-    Time::SetFixedStep(1.0f / 60.0f);
+    engine.GetTime().SetFixedStep(1.0f / 60.0f);
     engine.AddSystem<PhaseProbe>(steps);
     SceneObject& o = SpawnRecorded("a");
     o.GetComponent<Recorder>()->StartRoutine(NoteEachFrame(steps));

@@ -11,11 +11,11 @@ class Worker : public Component {
 public:
     Worker() {
         RegisterMethod("Ping",
-                       [this] { log.push_back("Ping@" + std::to_string(Time::FrameCount())); });
+                       [this] { log.push_back("Ping@" + std::to_string(GetTime().FrameCount())); });
     }
     std::vector<std::string> log;
     void Note(const std::string& what) {
-        log.push_back(what + "@" + std::to_string(Time::FrameCount()));
+        log.push_back(what + "@" + std::to_string(GetTime().FrameCount()));
     }
 };
 
@@ -68,9 +68,9 @@ TEST_F(RoutineTest, ScaledWaitsFollowTheTimeScale) {
     };
     for (Case c : {Case{1.0f, 0.5f, 30}, Case{0.1f, 0.1f, 60}, Case{0.5f, 1.0f, 120}}) {
         SCOPED_TRACE(c.scale);
-        Time::SetTimeScale(c.scale);
+        engine.GetTime().SetTimeScale(c.scale);
         worker.log.clear();
-        uint64_t start = Time::FrameCount();
+        uint64_t start = engine.GetTime().FrameCount();
         worker.StartRoutine(WaitThenNote(worker, c.seconds));
         Step(static_cast<int>(c.frame) + 2);
         ASSERT_EQ(worker.log.size(), 1u);
@@ -79,7 +79,7 @@ TEST_F(RoutineTest, ScaledWaitsFollowTheTimeScale) {
 }
 
 TEST_F(RoutineTest, RealWaitIgnoresTheTimeScale) {
-    Time::SetTimeScale(0.1f);
+    engine.GetTime().SetTimeScale(0.1f);
     worker.StartRoutine(WaitRealThenNote(worker, 1.0f));
     Step(61);
     EXPECT_THAT(worker.log, ElementsAre("real@60"));

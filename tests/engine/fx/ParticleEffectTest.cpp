@@ -139,11 +139,11 @@ TEST_F(ParticleEffectTest, UnscaledEffectRunsOnRealTimeInSlowMotion) {
     ParticleEffect& scaled = SpawnEffect(def);
     def.useUnscaledTime = true;
     ParticleEffect& real = SpawnEffect(def);
-    Time::SetTimeScale(0.1f);
+    engine.GetTime().SetTimeScale(0.1f);
     Step(60);
     EXPECT_FALSE(real.IsPlaying()) << "a one-second cycle ends after one real second";
     EXPECT_NEAR(real.ParticleCount(), 60, 1);
     EXPECT_TRUE(scaled.IsPlaying());
     EXPECT_NEAR(scaled.ParticleCount(), 6, 1);
-    Time::SetTimeScale(1);
+    engine.GetTime().SetTimeScale(1);
 }

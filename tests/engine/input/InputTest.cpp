@@ -19,10 +19,10 @@ std::string PhaseName(TouchPhase p) {
 }
 
 // "<finger><phase>" for every touch of the frame, space separated; "-" when there is none.
-std::string FrameTouches() {
+std::string FrameTouches(const Input& input) {
     std::string out;
-    for (int i = 0; i < Input::TouchCount(); ++i) {
-        Touch t = Input::GetTouch(i);
+    for (int i = 0; i < input.TouchCount(); ++i) {
+        Touch t = input.GetTouch(i);
         if (!out.empty()) out += ' ';
         out += std::to_string(t.fingerId) + PhaseName(t.phase);
     }
@@ -39,7 +39,7 @@ protected:
         std::vector<std::string> seen;
         for (int i = 0; i < frames; ++i) {
             Step();
-            seen.push_back(FrameTouches());
+            seen.push_back(FrameTouches(input));
         }
         return seen;
     }
@@ -47,7 +47,7 @@ protected:
     ScriptedTouchSource& Script(const char* text) {
         auto parsed = ParseTouchScript(text);
         EXPECT_TRUE(parsed.Ok());
-        return input.EmplaceSource<ScriptedTouchSource>(parsed.events);
+        return input.EmplaceSource<ScriptedTouchSource>(engine, parsed.events);
     }
 
     Input& input;
@@ -55,8 +55,8 @@ protected:
 
 TEST_F(InputTest, NothingWithoutASource) {
     Step(2);
-    EXPECT_EQ(Input::TouchCount(), 0);
-    EXPECT_FALSE(Input::IsPointerOverUI(0));
+    EXPECT_EQ(Input::Find(engine)->TouchCount(), 0);
+    EXPECT_FALSE(Input::Find(engine)->IsPointerOverUI(0));
 }
 
 TEST_F(InputTest, ScriptedFingerReportsOnePhaseAFrameLikeATouchScreen) {
@@ -74,16 +74,17 @@ TEST_F(InputTest, ScriptedFingerReportsOnePhaseAFrameLikeATouchScreen) {
 TEST_F(InputTest, PositionsAndDeltasFollowTheFinger) {
     Script("0 down 100 200\n1 move 110 205\n3 up 140 205");
     Step();
-    EXPECT_EQ(Input::GetTouch(0).position, (Vec3{100, 200, 0}));
-    EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vec3{});
+    EXPECT_EQ(Input::Find(engine)->GetTouch(0).position, (Vec3{100, 200, 0}));
+    EXPECT_EQ(Input::Find(engine)->GetTouch(0).deltaPosition, Vec3{});
     Step();
-    EXPECT_EQ(Input::GetTouch(0).deltaPosition, (Vec3{10, 5, 0}));
+    EXPECT_EQ(Input::Find(engine)->GetTouch(0).deltaPosition, (Vec3{10, 5, 0}));
     Step(2);
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
-    EXPECT_EQ(Input::GetTouch(0).position, (Vec3{140, 205, 0}));
+    EXPECT_EQ(Input::Find(engine)->GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::Find(engine)->GetTouch(0).position, (Vec3{140, 205, 0}));
     Step();
-    EXPECT_EQ(Input::TouchCount(), 0);
-    EXPECT_EQ(Input::PointerPosition(), (Vec3{140, 205, 0})) << "the pointer stays where it was";
+    EXPECT_EQ(Input::Find(engine)->TouchCount(), 0);
+    EXPECT_EQ(Input::Find(engine)->PointerPosition(), (Vec3{140, 205, 0}))
+        << "the pointer stays where it was";
 }
 
 TEST_F(InputTest, FingersKeepTheOrderTheyWentDownIn) {
@@ -102,14 +103,15 @@ TEST_F(InputTest, ScriptFramesCountFromTheStartFrame) {
     EXPECT_EQ(Record(3), (std::vector<std::string>{"0B", "0E", "-"}));
 
     input.EmplaceSource<ScriptedTouchSource>(
-        std::vector<TouchEvent>{{.frame = 0, .action = TouchAction::Down}}, Time::FrameCount() + 3);
+        engine, std::vector<TouchEvent>{{.frame = 0, .action = TouchAction::Down}},
+        engine.GetTime().FrameCount() + 3);
     EXPECT_EQ(Record(4), (std::vector<std::string>{"-", "-", "0B", "0S"}));
 }
 
 TEST_F(InputTest, AFarOffScriptFrameWaitsInsteadOfWrappingToNow) {
     Step(4);
     input.EmplaceSource<ScriptedTouchSource>(
-        std::vector<TouchEvent>{{.frame = UINT64_MAX, .action = TouchAction::Down}});
+        engine, std::vector<TouchEvent>{{.frame = UINT64_MAX, .action = TouchAction::Down}});
     EXPECT_EQ(Record(3), (std::vector<std::string>{"-", "-", "-"}));
 }
 
@@ -123,7 +125,7 @@ TEST_F(InputTest, ScriptedPauseLinesSendThePauseNoticeInTheirFrame) {
         std::string notices;
         for (const std::string& line : steps->lines)
             if (line.find("Pause") != std::string::npos) notices += line + " ";
-        seen.push_back(FrameTouches() + " " + notices);
+        seen.push_back(FrameTouches(input) + " " + notices);
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"0B ", "0S ", "0S r.Pause(true) r.Pause(true) ",
                                               "0S ", "0S r.Pause(false) ", "0E "}))
@@ -131,29 +133,30 @@ TEST_F(InputTest, ScriptedPauseLinesSendThePauseNoticeInTheirFrame) {
 }
 
 TEST_F(InputTest, BotCallsTakeEffectInTheNextFrame) {
-    auto& bot = input.EmplaceSource<ScriptedTouchSource>();
+    auto& bot = input.EmplaceSource<ScriptedTouchSource>(engine);
     bot.Press(5, 5);
     EXPECT_TRUE(bot.IsDown());
     Step();
-    EXPECT_EQ(FrameTouches(), "0B");
+    EXPECT_EQ(FrameTouches(input), "0B");
     bot.MoveTo(9, 5);
     Step();
-    EXPECT_EQ(FrameTouches(), "0M");
+    EXPECT_EQ(FrameTouches(input), "0M");
     bot.Release();
     Step();
-    EXPECT_EQ(FrameTouches(), "0E");
-    EXPECT_EQ(Input::GetTouch(0).position, (Vec3{9, 5, 0})) << "lifted where it last was";
+    EXPECT_EQ(FrameTouches(input), "0E");
+    EXPECT_EQ(Input::Find(engine)->GetTouch(0).position, (Vec3{9, 5, 0}))
+        << "lifted where it last was";
 
     bot.Release();
     bot.MoveTo(1, 1);
     EXPECT_EQ(log.Count(LogLevel::Warning), 2u);
     Step();
-    EXPECT_EQ(FrameTouches(), "-");
+    EXPECT_EQ(FrameTouches(input), "-");
 }
 
 // A quick click: both calls come before the frame that reports the press.
 TEST_F(InputTest, PressAndReleaseInOneFrameLiftWhereThePressWent) {
-    auto& bot = input.EmplaceSource<ScriptedTouchSource>();
+    auto& bot = input.EmplaceSource<ScriptedTouchSource>(engine);
     bot.Press(5, 5);
     bot.Release();
     Step();
@@ -166,8 +169,9 @@ TEST_F(InputTest, PressAndReleaseInOneFrameLiftWhereThePressWent) {
     std::vector<Vec3> at;
     for (int i = 0; i < 5; ++i) {
         Step();
-        seen.push_back(FrameTouches());
-        at.push_back(Input::TouchCount() ? Input::GetTouch(0).position : Vec3{});
+        seen.push_back(FrameTouches(input));
+        at.push_back(Input::Find(engine)->TouchCount() ? Input::Find(engine)->GetTouch(0).position
+                                                       : Vec3{});
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"0E", "0B", "0E", "0B", "0C"}));
     EXPECT_EQ(at,
@@ -182,8 +186,8 @@ TEST_F(InputTest, PointerOverUIAsksTheHookWithTheFingersPosition) {
         return at.y > 800;
     });
     Step();
-    EXPECT_TRUE(Input::IsPointerOverUI(0));
-    EXPECT_FALSE(Input::IsPointerOverUI(1));
+    EXPECT_TRUE(Input::Find(engine)->IsPointerOverUI(0));
+    EXPECT_FALSE(Input::Find(engine)->IsPointerOverUI(1));
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1].second, (Vec3{300, 100, 0}));
 }

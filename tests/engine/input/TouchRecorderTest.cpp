@@ -32,19 +32,20 @@ std::vector<std::string> RunTouches(int frames, int startAt,
                                     std::ostream* record, std::vector<TouchEvent> script = {}) {
     Engine engine;
     Input& input = Input::Install(engine);
-    auto& finger = input.EmplaceSource<ScriptedTouchSource>();
+    auto& finger = input.EmplaceSource<ScriptedTouchSource>(engine);
     TouchRecorder* recorder =
-        record ? &engine.AddSystem<TouchRecorder>(*record, std::vector<std::string>{"a test"})
-               : nullptr;
+        record
+            ? &engine.AddSystem<TouchRecorder>(engine, *record, std::vector<std::string>{"a test"})
+            : nullptr;
     std::vector<std::string> seen;
     for (int f = 0; f < frames; ++f) {
         if (f == startAt) {
-            if (recorder) recorder->StartAt(Time::FrameCount() + 1);
+            if (recorder) recorder->StartAt(engine.GetTime().FrameCount() + 1);
             if (!record) finger.SetScript(script);
         }
         if (drive) drive(f, finger);
         engine.RunFrame();
-        if (f >= startAt) seen.push_back(Describe(Input::Touches()));
+        if (f >= startAt) seen.push_back(Describe(Input::Find(engine)->Touches()));
     }
     return seen;
 }

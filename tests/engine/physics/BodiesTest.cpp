@@ -140,8 +140,8 @@ TEST_F(BodiesTest, PhysicsStepsInScaledTime) {
     RigidbodyDef def;
     SceneObject& box = SpawnBox("Box", {0, 0, 0}, {}, &def);
     Rigidbody& body = *box.GetComponent<Rigidbody>();
-    Time::SetTimeScale(0.1f);
-    Time::SetFixedStep(0.002f); // the step scaled with the game: the same real-time rate
+    engine.GetTime().SetTimeScale(0.1f);
+    engine.GetTime().SetFixedStep(0.002f); // the step scaled with the game: the same real-time rate
     Step(50);                   // one real second, a tenth of a second of game time
     EXPECT_NEAR(body.Velocity().y, -0.981f, 0.02f);
 }

@@ -11,7 +11,7 @@ class FrameGravity final : public Component {
 protected:
     void Update() override {
         if (Rigidbody* rb = GetComponent<Rigidbody>())
-            rb->AddForce({0, -25 * Time::DeltaTime(), 0}, ForceMode::VelocityChange);
+            rb->AddForce({0, -25 * GetTime().DeltaTime(), 0}, ForceMode::VelocityChange);
     }
 };
 

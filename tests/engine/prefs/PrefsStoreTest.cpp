@@ -2,6 +2,7 @@
 // process-wide store accessor.
 #include "tests/engine/prefs/PrefsFiles.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PrefsTransaction.h"
@@ -182,8 +183,7 @@ TYPED_TEST(PrefsContract, TransactionAppliesAllItsWritesOrNone) {
     EXPECT_EQ(s.GetInt("TOTAL_COIN"), 30);
     EXPECT_FALSE(s.Failed());
 
-    Prefs::Scope current(s);
-    EXPECT_TRUE(Prefs::Atomically([&] {
+    EXPECT_TRUE(Prefs::Atomically(s, [&] {
         s.SetInt("TOTAL_COIN", 58);
         s.SetInt("REWARD", 0);
     }));
@@ -213,25 +213,27 @@ TEST(MemoryPrefsStore, WritesFailingAfterNFailTheStoreForGood) {
     EXPECT_THAT(s.Failure(), HasSubstr("\"level\"")) << "the first failure is the one kept";
 }
 
-TEST(PrefsCurrent, ScopeInstallsAndRestores) {
+TEST(EnginePrefs, ScopeInstallsAndRestores) {
     MemoryPrefsStore outer, inner;
-    ASSERT_FALSE(Prefs::HasCurrent());
+    Engine engine;
+    ASSERT_EQ(Prefs::Find(engine), nullptr);
     {
-        Prefs::Scope a(outer);
+        Prefs::Scope a(engine, outer);
         {
-            Prefs::Scope b(inner);
-            Prefs::Current().SetInt("k", 1);
+            Prefs::Scope b(engine, inner);
+            Prefs::Of(engine).SetInt("k", 1);
         }
-        EXPECT_EQ(&Prefs::Current(), &outer);
+        EXPECT_EQ(&Prefs::Of(engine), &outer);
     }
-    EXPECT_FALSE(Prefs::HasCurrent());
+    EXPECT_EQ(Prefs::Find(engine), nullptr);
     EXPECT_EQ(inner.GetInt("k"), 1);
     EXPECT_FALSE(outer.HasKey("k"));
 }
 
-TEST(PrefsCurrentDeathTest, UseWithoutAStoreAborts) {
+TEST(EnginePrefsDeathTest, UseWithoutAStoreAborts) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(Prefs::Current(), "before a preference store was installed");
+    Engine engine;
+    EXPECT_DEATH(Prefs::Of(engine), "before one was installed");
 }
 
 } // namespace

@@ -11,7 +11,7 @@ TEST_F(EveryUpdateTest, TicksOncePerFrameAfterUpdateStepsUntilDisposed) {
     SpawnRecorded("a");
     Step();
     steps->lines.clear();
-    Subscription s = EveryUpdate().Subscribe(
+    Subscription s = EveryUpdate(engine).Subscribe(
         [&](uint64_t n) { steps->lines.push_back("tick" + std::to_string(n)); });
     Step(2);
     EXPECT_THAT(steps->lines, ElementsAre("a.Update", "tick0", "a.Update", "tick1"));
@@ -26,10 +26,10 @@ TEST_F(EveryUpdateTest, TakeUntilAndWhereShapeTheTicks) {
     EventStream<Unit> stop;
     std::vector<uint64_t> ticks;
     bool odd = false;
-    Subscription s =
-        EveryUpdate().TakeUntil(stop).Where([&] { return odd = !odd; }).Subscribe([&](uint64_t n) {
-            ticks.push_back(n);
-        });
+    Subscription s = EveryUpdate(engine)
+                         .TakeUntil(stop)
+                         .Where([&] { return odd = !odd; })
+                         .Subscribe([&](uint64_t n) { ticks.push_back(n); });
     Step(4);
     stop.OnNext();
     Step(3);
@@ -40,7 +40,7 @@ TEST_F(EveryUpdateTest, TakeUntilAndWhereShapeTheTicks) {
 TEST_F(EveryUpdateTest, BoundTickEndsWithItsObject) {
     SceneObject& owner = Spawn("owner");
     int ticks = 0;
-    EveryUpdate().Subscribe([&] { ++ticks; }).AddTo(owner);
+    EveryUpdate(engine).Subscribe([&] { ++ticks; }).AddTo(owner);
     Step();
     scene().Destroy(owner);
     Step(); // still ticks in the frame its destruction completes

@@ -10,7 +10,7 @@ namespace {
 class Projection : public SceneTest {};
 
 TEST_F(Projection, MatchesTheCameraInPixelsAndDepthOrder) {
-    Screen::SetSize(540, 960);
+    engine.GetScreen().SetSize(540, 960);
     SceneObject& o = Spawn("Camera", [](SceneObject& c) {
         c.AddComponent<Camera>(
             CameraDef{.fieldOfView = 55, .nearClipPlane = 0.5f, .farClipPlane = 500});

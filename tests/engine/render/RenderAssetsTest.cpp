@@ -23,7 +23,7 @@ class RenderAssetsStore : public SceneTest {};
 TEST_F(RenderAssetsStore, KeepsTexturesAndSpritesApartAndRefusesBadImages) {
     RenderAssets& assets = RenderAssets::Install(engine);
     EXPECT_EQ(&RenderAssets::Install(engine), &assets);
-    EXPECT_EQ(RenderAssets::Current(), &assets);
+    EXPECT_EQ(RenderAssets::Find(engine), &assets);
     const ImageData dot = PaintImage(2, 2, [](float, float) { return RenderColor{}; });
     assets.SetTexture("coins", dot);
     EXPECT_NE(assets.Texture("coins"), nullptr);

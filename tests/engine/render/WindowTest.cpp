@@ -85,12 +85,12 @@ protected:
     }
     VirtualDisplay display;
     MemoryPrefsStore store;
-    Prefs::Scope prefs{store};
     TempDir dir;
 };
 
 TEST_F(WindowTest, TheGameSceneIsDrawnAndPhotographed) {
     Engine engine;
+    Prefs::Install(engine, store);
     std::ostringstream out;
     PlaySession session(engine, out);
     engine.GetScene().LoadSceneNow("GameScene");
@@ -122,6 +122,7 @@ TEST_F(WindowTest, TheGameSceneIsDrawnAndPhotographed) {
 
 TEST_F(WindowTest, WindowEventsBecomeTouchesPausesAndQuit) {
     Engine engine;
+    Prefs::Install(engine, store);
     std::string error;
     RenderSystem* render = RenderSystem::Open(engine, {}, error);
     ASSERT_NE(render, nullptr) << error;
@@ -140,11 +141,11 @@ TEST_F(WindowTest, WindowEventsBecomeTouchesPausesAndQuit) {
         .type = SDL_MOUSEBUTTONDOWN, .which = 0, .button = SDL_BUTTON_LEFT, .x = 100, .y = 200};
     push(down);
     frame();
-    ASSERT_EQ(Input::TouchCount(), 1);
-    EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    ASSERT_EQ(Input::Find(engine)->TouchCount(), 1);
+    EXPECT_EQ(Input::Find(engine)->GetTouch(0).fingerId, 0);
+    EXPECT_EQ(Input::Find(engine)->GetTouch(0).phase, TouchPhase::Began);
     // Window y runs down from the top; screen y up from the bottom.
-    EXPECT_EQ(Input::GetTouch(0).position, (Vec3{100, 960 - 200, 0}));
+    EXPECT_EQ(Input::Find(engine)->GetTouch(0).position, (Vec3{100, 960 - 200, 0}));
 
     SDL_Event move{};
     move.motion = {.type = SDL_MOUSEMOTION, .which = 0, .x = 130, .y = 150};
@@ -153,11 +154,11 @@ TEST_F(WindowTest, WindowEventsBecomeTouchesPausesAndQuit) {
     finger.tfinger = {.type = SDL_FINGERDOWN, .fingerId = 987654, .x = 0.5f, .y = 0.25f};
     push(finger);
     frame();
-    ASSERT_EQ(Input::TouchCount(), 2);
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
-    EXPECT_EQ(Input::GetTouch(0).position, (Vec3{130, 960 - 150, 0}));
-    EXPECT_EQ(Input::GetTouch(1).fingerId, 1);
-    EXPECT_EQ(Input::GetTouch(1).position, (Vec3{270, 720, 0}));
+    ASSERT_EQ(Input::Find(engine)->TouchCount(), 2);
+    EXPECT_EQ(Input::Find(engine)->GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(Input::Find(engine)->GetTouch(0).position, (Vec3{130, 960 - 150, 0}));
+    EXPECT_EQ(Input::Find(engine)->GetTouch(1).fingerId, 1);
+    EXPECT_EQ(Input::Find(engine)->GetTouch(1).position, (Vec3{270, 720, 0}));
 
     // Losing focus cancels the held mouse finger and sends one pause notice; focus back, one.
     SDL_Event focus{};
@@ -165,7 +166,7 @@ TEST_F(WindowTest, WindowEventsBecomeTouchesPausesAndQuit) {
     push(focus);
     push(focus);
     frame();
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+    EXPECT_EQ(Input::Find(engine)->GetTouch(0).phase, TouchPhase::Canceled);
     focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
     push(focus);
     frame();
@@ -185,6 +186,7 @@ TEST_F(WindowTest, GameFramesKeepToRealTimeWhateverTheDisplaysRefresh) {
     for (const int hz : {60, 90, 144}) {
         SCOPED_TRACE(std::to_string(hz) + " Hz");
         Engine engine;
+        Prefs::Install(engine, store);
         int drawings = 0;
         uint64_t frames = 0;
         int blended = 0;
@@ -194,7 +196,8 @@ TEST_F(WindowTest, GameFramesKeepToRealTimeWhateverTheDisplaysRefresh) {
                      .runFrame =
                          [&] {
                              engine.RunFrame();
-                             fixedDeltas = fixedDeltas && Time::UnscaledDeltaTime() == 1.0f / 60.0f;
+                             fixedDeltas = fixedDeltas &&
+                                           engine.GetTime().UnscaledDeltaTime() == 1.0f / 60.0f;
                              return true;
                          },
                      .touchesFromWindow = false,
@@ -207,7 +210,7 @@ TEST_F(WindowTest, GameFramesKeepToRealTimeWhateverTheDisplaysRefresh) {
                              if (++drawings == 10 * hz) engine.RequestQuit();
                          }});
         ASSERT_EQ(code, 0);
-        EXPECT_EQ(Time::FrameCount(), frames);
+        EXPECT_EQ(engine.GetTime().FrameCount(), frames);
         // The last drawing is at 10 s less one refresh: frames 1 to 600 are due by then.
         EXPECT_NEAR(static_cast<double>(frames), 600, 1);
         EXPECT_TRUE(fixedDeltas);
@@ -243,19 +246,19 @@ protected:
         }
     }
     // A mouse event at a screen pixel (bottom-left origin), as the window reports it.
-    static void Mouse(Uint32 type, Vec3 at) {
+    void Mouse(Uint32 type, Vec3 at) {
         SDL_Event e{};
         if (type == SDL_MOUSEMOTION) {
             e.motion = {.type = type,
                         .which = 0,
                         .x = static_cast<Sint32>(at.x),
-                        .y = static_cast<Sint32>(Screen::Height() - at.y)};
+                        .y = static_cast<Sint32>(engine.GetScreen().Height() - at.y)};
         } else {
             e.button = {.type = type,
                         .which = 0,
                         .button = SDL_BUTTON_LEFT,
                         .x = static_cast<Sint32>(at.x),
-                        .y = static_cast<Sint32>(Screen::Height() - at.y)};
+                        .y = static_cast<Sint32>(engine.GetScreen().Height() - at.y)};
         }
         SDL_PushEvent(&e);
     }
@@ -290,6 +293,7 @@ protected:
 
     LocalAdNetwork network{{.steppedClock = true}};
     Engine engine;
+    Prefs::Scope prefs{engine, store};
     std::ostringstream out;
     std::optional<PlaySession> session;
     RenderSystem* render = nullptr;
@@ -363,9 +367,10 @@ TEST_F(WindowTest, TheBannerCoversNoUpgradeButtonOnAnyWindowSize) {
     for (auto [w, h] : {std::pair{540, 960}, std::pair{400, 700}, std::pair{1080, 1920}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         LocalAdNetwork network{{.fillRate = 1, .steppedClock = true}};
-        AdNetworks::Scope ads{network, "test-key"};
         Engine engine;
-        engine.AddSystem<AdNetworkClock>(network);
+        Prefs::Install(engine, store);
+        AdNetworks::Scope ads{engine, network, "test-key"};
+        engine.AddSystem<AdNetworkClock>(engine, network);
         std::ostringstream out;
         PlaySession session(engine, out);
         session.WatchAds(network);
@@ -395,8 +400,8 @@ TEST_F(WindowTest, TheBannerCoversNoUpgradeButtonOnAnyWindowSize) {
         ASSERT_EQ(code, 0);
         ASSERT_TRUE(network.Snapshot().banner.visible) << "no banner within 600 frames";
         const Png png = LoadPng(shot);
-        ASSERT_EQ(png.width, Screen::Width());
-        ASSERT_EQ(png.height, Screen::Height());
+        ASSERT_EQ(png.width, engine.GetScreen().Width());
+        ASSERT_EQ(png.height, engine.GetScreen().Height());
         const Rect strip =
             AdOverlayView::BannerStrip(png.width, png.height, network.Snapshot().banner.height);
         // The strip is there and black.

@@ -22,7 +22,7 @@ protected:
         return canvas;
     }
     std::string Top() {
-        SceneObject* hit = UI::HitTest({10, 10});
+        SceneObject* hit = UI::HitTest(engine.GetScene(), {10, 10});
         return hit ? hit->Name() : "";
     }
     std::vector<std::string> Drawn() {

@@ -79,10 +79,10 @@ TEST_F(LayoutTest, AnchorsPivotAndSizeOnTwoScreens) {
     SceneObject& canvas = MakeCanvas({.matchWidthOrHeight = 0});
     for (const LayoutCase& c : cases) {
         SceneObject& e = Element(c.name, canvas, c.def);
-        Screen::SetSize(540, 960);
+        engine.GetScreen().SetSize(540, 960);
         SCOPED_TRACE(std::string(c.name) + " on 540x960");
         ExpectRect(c.small, UI::ScreenRect(e));
-        Screen::SetSize(1080, 2400);
+        engine.GetScreen().SetSize(1080, 2400);
         SCOPED_TRACE(std::string(c.name) + " on 1080x2400");
         ExpectRect(c.tall, UI::ScreenRect(e));
     }

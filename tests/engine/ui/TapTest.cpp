@@ -17,7 +17,7 @@ class TapTest : public UIFixture {
 protected:
     TapTest()
         : ui(UISystem::Install(engine)),
-          finger(Input::Current()->EmplaceSource<ScriptedTouchSource>()) {
+          finger(Input::Find(engine)->EmplaceSource<ScriptedTouchSource>(engine)) {
         canvas = &MakeCanvas();
         a = MakeButton("A", Box(0, 0, 200, 200), clicksA);
         b = MakeButton("B", Box(400, 0, 200, 200), clicksB);
@@ -75,7 +75,8 @@ TEST_F(TapTest, ACoverTakesTheTapsOnItEvenOnesBegunBeforeItCameUp) {
     ui.SetCover([&](Vec2 at) { return up && at.x < 150; }); // covers A, not B
     Tap(UI::TapPoint(*a));
     EXPECT_EQ(clicksA, 0);
-    EXPECT_TRUE(Input::IsPointerOverUI(0)) << "the play field under the cover takes nothing";
+    EXPECT_TRUE(Input::Find(engine)->IsPointerOverUI(0))
+        << "the play field under the cover takes nothing";
     Tap(UI::TapPoint(*b));
     EXPECT_EQ(clicksB, 1);
 
@@ -196,7 +197,7 @@ TEST_F(TapTest, PointerOverUIOnlyOverVisibleRaycastTargets) {
     for (const Case& c : cases) {
         finger.Press(c.at.x, c.at.y);
         Step();
-        EXPECT_EQ(c.over, Input::IsPointerOverUI(0)) << c.where;
+        EXPECT_EQ(c.over, Input::Find(engine)->IsPointerOverUI(0)) << c.where;
         finger.Release();
         Step();
     }

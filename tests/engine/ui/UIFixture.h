@@ -9,7 +9,9 @@
 
 class UIFixture : public SceneTest {
 protected:
-    ~UIFixture() override { Screen::SetSize(Screen::DEFAULT_WIDTH, Screen::DEFAULT_HEIGHT); }
+    ~UIFixture() override {
+        engine.GetScreen().SetSize(Screen::DEFAULT_WIDTH, Screen::DEFAULT_HEIGHT);
+    }
 
     SceneObject& MakeCanvas(CanvasDef def = {}) {
         return Spawn("Canvas", [def](SceneObject& o) { o.AddComponent<Canvas>(def); });

@@ -29,8 +29,8 @@ protected:
         return m;
     }
 
-    FakeAdNetwork fake;
-    AdNetworks::Scope installed{fake, "test-key"};
+    FakeAdNetwork fake{&engine.GetTime()};
+    AdNetworks::Scope installed{engine, fake, "test-key"};
 };
 
 // An event's value as text: "-" for nothing, the number, or "<label>x<amount>".

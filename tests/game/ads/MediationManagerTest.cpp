@@ -201,8 +201,8 @@ TEST_F(AdsTest, RewardWaitDeliversInTheFrameAfterTheRewardAndOnlyForTheLastReque
     auto fallback = [&] { got.push_back("fallback"); };
     m.ShowReward([&] { got.push_back("first"); }, fallback, fallback);
     fake.SetRewardedReady("r0", true);
-    m.ShowReward([&] { got.push_back("second:" + std::to_string(Time::FrameCount())); }, fallback,
-                 fallback);
+    m.ShowReward([&] { got.push_back("second:" + std::to_string(engine.GetTime().FrameCount())); },
+                 fallback, fallback);
     Step(3);
     fake.ReportRewardReceived("r1"); // another unit: not this wait's reward
     Step(3);
@@ -210,7 +210,8 @@ TEST_F(AdsTest, RewardWaitDeliversInTheFrameAfterTheRewardAndOnlyForTheLastReque
 
     fake.ReportRewardReceived("r0");
     EXPECT_THAT(got, IsEmpty()) << "never inside the network's event";
-    uint64_t eventFrame = Time::FrameCount() + 1; // the event is handed over at the next frame
+    uint64_t eventFrame =
+        engine.GetTime().FrameCount() + 1; // the event is handed over at the next frame
     Step(3);
     EXPECT_THAT(got, ElementsAre("second:" + std::to_string(eventFrame)));
     EXPECT_FALSE(m.IsShowingVideoAd());

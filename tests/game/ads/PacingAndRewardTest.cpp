@@ -18,14 +18,14 @@ protected:
     }
     // Seconds of game time from the call until IsWaiting turns false.
     double WaitLength(InterstitialTimeKeeper& keeper) {
-        double start = Time::SinceStart();
+        double start = engine.GetTime().SinceStart();
         keeper.StartTimer();
-        while (keeper.IsWaiting() && Time::SinceStart() - start < 1000) Step();
-        return Time::SinceStart() - start;
+        while (keeper.IsWaiting() && engine.GetTime().SinceStart() - start < 1000) Step();
+        return engine.GetTime().SinceStart() - start;
     }
 
     ScriptedRemoteConfig remote;
-    RemoteConfigs::Scope remoteInstalled{remote};
+    RemoteConfigs::Scope remoteInstalled{engine, remote};
 };
 
 TEST_F(PacingTest, WaitLastsTheRemoteWaitingTimeOfGameTime) {
@@ -46,7 +46,7 @@ TEST_F(PacingTest, WaitLastsTheRemoteWaitingTimeOfGameTime) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedRemoteConfig service;
-        RemoteConfigs::Scope scope{service};
+        RemoteConfigs::Scope scope{engine, service};
         if (c.held >= 0) service.SetActiveValue("InterstitialWaitingTime", c.held);
         ScriptedRemoteConfig::FetchScript script;
         if (c.fetched >= 0)
@@ -62,9 +62,9 @@ TEST_F(PacingTest, WaitLastsTheRemoteWaitingTimeOfGameTime) {
         Step();
 
         CaptureLog caseLog;
-        Time::SetTimeScale(c.timeScale);
+        engine.GetTime().SetTimeScale(c.timeScale);
         double length = WaitLength(keeper);
-        Time::SetTimeScale(1);
+        engine.GetTime().SetTimeScale(1);
         EXPECT_TRUE(caseLog.Contains(LogLevel::Info, c.logLine));
         EXPECT_FALSE(keeper.IsWaiting());
         if (c.gameSeconds == 0)
@@ -85,9 +85,9 @@ TEST_F(PacingTest, AValueFetchedDuringAWaitCountsFromTheNextWait) {
     Step(60 * 10);
     scene().FindFirstActive<RemoteConfigDataStore>()->InterstitialWaitingTime.Value = 45;
     double length = 10 + [&] {
-        double start = Time::SinceStart();
+        double start = engine.GetTime().SinceStart();
         while (keeper.IsWaiting()) Step();
-        return Time::SinceStart() - start;
+        return engine.GetTime().SinceStart() - start;
     }();
     EXPECT_NEAR(length, 30, 2.0 / 60);
     EXPECT_NEAR(WaitLength(keeper), 45, 2.0 / 60);
@@ -140,14 +140,15 @@ TEST_F(RewardTest, AWatchedAdGrantsOnceOneFrameAfterTheRewardAndOnlyTheLastReque
     std::vector<std::string> got;
     rewards.ShowReward([&] { got.push_back("first"); });
     fake.SetRewardedReady("r0", true);
-    rewards.ShowReward([&] { got.push_back("second@" + std::to_string(Time::FrameCount())); });
+    rewards.ShowReward(
+        [&] { got.push_back("second@" + std::to_string(engine.GetTime().FrameCount())); });
     EXPECT_EQ(fake.CallsOf("ShowRewardedAd r0").size(), 2u);
     Step(2);
 
     fake.ReportRewardedDisplayed("r0");
     fake.ReportRewardReceived("r0");
     EXPECT_THAT(got, IsEmpty());
-    uint64_t nextFrame = Time::FrameCount() + 1;
+    uint64_t nextFrame = engine.GetTime().FrameCount() + 1;
     Step();
     EXPECT_THAT(got, ElementsAre("second@" + std::to_string(nextFrame)));
     fake.ReportRewardedHidden("r0");

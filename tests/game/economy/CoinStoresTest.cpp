@@ -52,7 +52,7 @@ protected:
     }
 
     CountingPrefsStore store;
-    Prefs::Scope scope{store};
+    Prefs::Scope scope{engine, store};
 };
 
 TEST_F(CoinStoresTest, EmptyStoreGivesTheSceneDefaultsAndWritesThemAtCreation) {

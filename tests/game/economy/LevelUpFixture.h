@@ -53,7 +53,7 @@ protected:
 
     LevelUpScene()
         : ui(UISystem::Install(engine)),
-          finger(Input::Current()->EmplaceSource<ScriptedTouchSource>()) {}
+          finger(Input::Find(engine)->EmplaceSource<ScriptedTouchSource>(engine)) {}
 
     // Before Build: leave out the group or the haptics switch.
     bool withGroup = true;
@@ -106,11 +106,11 @@ protected:
     }
 
     MemoryPrefsStore store;
-    Prefs::Scope prefs{store};
+    Prefs::Scope prefs{engine, store};
     RecordingHaptics haptics;
-    Haptics::Scope hapticsInstalled{haptics};
+    Haptics::Scope hapticsInstalled{engine, haptics};
     FakeAdNetwork network;
-    AdNetworks::Scope adsInstalled{network, "test-key"};
+    AdNetworks::Scope adsInstalled{engine, network, "test-key"};
     UISystem& ui;
     ScriptedTouchSource& finger;
 

@@ -23,7 +23,7 @@ protected:
     }
 
     MemoryPrefsStore store;
-    Prefs::Scope scope{store};
+    Prefs::Scope scope{engine, store};
 };
 
 TEST_F(PlayerLevelTest, EmptyStoreGivesLevelOneAndPriceTwentyUnderEachOwnKey) {

@@ -28,7 +28,7 @@ protected:
     }
 
     MemoryPrefsStore store;
-    Prefs::Scope scope{store};
+    Prefs::Scope scope{engine, store};
     TotalCoin* coin = nullptr;
     TotalCoinText* text = nullptr;
     SceneObject* binding = nullptr;

@@ -24,7 +24,9 @@ protected:
     }
     // Starts measuring the saw; every end is noted with the frame it came in.
     void Measure() {
-        measure->StartMeasuring(*saw, [this](float d) { ends.push_back({d, Time::FrameCount()}); });
+        measure->StartMeasuring(*saw, [this](float d) {
+            ends.push_back({d, engine.GetTime().FrameCount()});
+        });
     }
     void MoveSaw(Vec3 p) { saw->GetTransform().SetPosition(p); }
     const std::string& Label() const { return text->GetText(); }
@@ -92,7 +94,7 @@ TEST_F(DistanceMeasureTest, BestSoFarEndsTwoGameSecondsAfterTheLastNewBest) {
         ends.clear();
         MoveSaw({0, 0, 0});
         Measure();
-        const uint64_t begin = Time::FrameCount();
+        const uint64_t begin = engine.GetTime().FrameCount();
         size_t next = 0;
         for (int frame = 1; frame <= 400; ++frame) {
             while (next < c.moves.size() && c.moves[next].frame == frame)
@@ -179,7 +181,7 @@ TEST_F(DistanceMeasureTest, WeaponThatLeavesTheWorldEndsAtOnceWithTheBestInsideI
         MoveSaw({40, -49, 0}); // 10 m, still inside
         Step();
         MoveSaw(c.gone);
-        const uint64_t gone = Time::FrameCount();
+        const uint64_t gone = engine.GetTime().FrameCount();
         Step();
         ASSERT_EQ(ends.size(), 1u) << "ended in the frame it left";
         EXPECT_EQ(ends[0].frame, gone + 1);

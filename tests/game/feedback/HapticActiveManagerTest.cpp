@@ -6,12 +6,12 @@
 class HapticActiveManagerTest : public SceneTest {
 protected:
     RecordingHaptics device;
-    Haptics::Scope installed{device};
+    Haptics::Scope installed{engine, device};
 };
 
 TEST_F(HapticActiveManagerTest, ImpactIsOneLightImpactOnlyWhileActivated) {
     Spawn("Haptics").AddComponent<HapticActiveManager>();
-    HapticActiveManager* haptics = HapticActiveManager::Instance();
+    HapticActiveManager* haptics = HapticActiveManager::Instance(engine.GetScene());
     ASSERT_NE(haptics, nullptr);
     EXPECT_TRUE(haptics->IsActivated()) << "on by default";
     haptics->Impact();
@@ -33,13 +33,13 @@ TEST_F(HapticActiveManagerTest, SurvivesSceneChangesAndTheNextScenesCopyGoes) {
         });
     scene().LoadSceneNow("First");
     Step(); // the first frame marks it to survive
-    HapticActiveManager* first = HapticActiveManager::Instance();
+    HapticActiveManager* first = HapticActiveManager::Instance(engine.GetScene());
     ASSERT_NE(first, nullptr);
     first->SetIsActivated(false);
 
     scene().LoadScene("Second");
     Step(2);
-    EXPECT_EQ(HapticActiveManager::Instance(), first);
+    EXPECT_EQ(HapticActiveManager::Instance(engine.GetScene()), first);
     int managers = 0;
     for (auto& o : scene().Objects())
         if (o->GetComponent<HapticActiveManager>() && !o->IsDestroyed()) ++managers;

@@ -76,7 +76,7 @@ TEST_F(TargetFollowCameraTest, EasingRunsOnRealTimeWhateverTheTimeScale) {
     for (float scale : {1.0f, 0.1f}) {
         SCOPED_TRACE(scale);
         follow->FollowTitleImmidiate();
-        Time::SetTimeScale(scale);
+        engine.GetTime().SetTimeScale(scale);
         follow->FollowWeapon(*thrower);
         const Vec3 goal = Vec3{5, 3, -5};
         const Vec3 from = MainPosition();
@@ -85,7 +85,7 @@ TEST_F(TargetFollowCameraTest, EasingRunsOnRealTimeWhateverTheTimeScale) {
         Step(59);
         // 0.95^60 of the gap is left after one real second.
         ExpectNear(MainPosition(), goal + (from - goal) * std::pow(0.95f, 60.0f), 1e-3f);
-        Time::SetTimeScale(1);
+        engine.GetTime().SetTimeScale(1);
     }
 }
 

@@ -14,7 +14,7 @@ protected:
         return Spawn("persisted").AddComponent<C>(args...);
     }
     CountingPrefsStore store;
-    Prefs::Scope scope{store};
+    Prefs::Scope scope{engine, store};
 };
 
 TEST_F(DataPersistenceTest, EmptyStoreYieldsTheDefaultAndWritesItUnderTheKey) {

@@ -28,8 +28,8 @@ protected:
 };
 
 TEST_F(SingletonTest, MissingInstanceIsNullWithOneWarningPerRead) {
-    EXPECT_EQ(Manager::Instance(), nullptr);
-    EXPECT_EQ(Manager::Instance(), nullptr);
+    EXPECT_EQ(Manager::Instance(engine.GetScene()), nullptr);
+    EXPECT_EQ(Manager::Instance(engine.GetScene()), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Warning), 2u);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Manageris nothing"));
 }
@@ -45,7 +45,7 @@ TEST_F(SingletonTest, SecondCopyDestroysItsWholeObjectAndNamesTheFirst) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Manager" + kDuplicateTail + "First です."));
     Step();
     EXPECT_FALSE(second);
-    EXPECT_EQ(&Manager::Instance()->GetObject(), &first);
+    EXPECT_EQ(&Manager::Instance(engine.GetScene())->GetObject(), &first);
     EXPECT_EQ(log.Count(LogLevel::Error), 1u);
 }
 
@@ -59,8 +59,8 @@ TEST_F(SingletonTest, TypeSearchOrderDecidesWhenBothAreBuiltTogether) {
         early->AddComponent<Manager>();
     });
     Step();
-    ASSERT_NE(Manager::Instance(), nullptr);
-    EXPECT_EQ(&Manager::Instance()->GetObject(), early);
+    ASSERT_NE(Manager::Instance(engine.GetScene()), nullptr);
+    EXPECT_EQ(&Manager::Instance(engine.GetScene())->GetObject(), early);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Manager" + kDuplicateTail + "Early です."));
 }
 
@@ -72,18 +72,18 @@ TEST_F(SingletonTest, SurvivorWinsOverTheCopyInTheNewScene) {
     scene().KeepOnSceneChange(survivor);
     scene().LoadScene("Next");
     Step(2);
-    EXPECT_EQ(&Manager::Instance()->GetObject(), &survivor);
+    EXPECT_EQ(&Manager::Instance(engine.GetScene())->GetObject(), &survivor);
     EXPECT_EQ(scene().Objects().size(), 1u);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Manager" + kDuplicateTail + "Survivor です."));
 }
 
 TEST_F(SingletonTest, AfterTheInstanceIsDestroyedTheNextReadFindsANewOne) {
     SceneObject& first = SpawnManager("First");
-    EXPECT_EQ(&Manager::Instance()->GetObject(), &first);
+    EXPECT_EQ(&Manager::Instance(engine.GetScene())->GetObject(), &first);
     scene().Destroy(first);
     Step();
     SceneObject& next = SpawnManager("Next");
-    EXPECT_EQ(&Manager::Instance()->GetObject(), &next);
+    EXPECT_EQ(&Manager::Instance(engine.GetScene())->GetObject(), &next);
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 }
 

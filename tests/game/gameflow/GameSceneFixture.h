@@ -25,10 +25,13 @@
 
 class GameSceneTest : public ::testing::Test {
 protected:
-    // `saved` fills the store before the scene loads, as an earlier run would have.
-    explicit GameSceneTest(const std::function<void(PrefsStore&)>& saved = {})
-        : finger(Input::Install(engine).EmplaceSource<ScriptedTouchSource>()) {
+    // `saved` fills the store before the scene loads, as an earlier run would have; `install`
+    // gives the engine services of the test's own before then.
+    explicit GameSceneTest(const std::function<void(PrefsStore&)>& saved = {},
+                           const std::function<void(Engine&)>& install = {})
+        : finger(Input::Install(engine).EmplaceSource<ScriptedTouchSource>(engine)) {
         if (saved) saved(store);
+        if (install) install(engine);
         UISystem::Install(engine);
         RegisterScenes(scene());
         scene().LoadSceneNow(GAME_SCENE_NAME);
@@ -87,7 +90,7 @@ protected:
 
     CaptureLog log;
     MemoryPrefsStore store;
-    Prefs::Scope prefs{store};
     Engine engine;
+    Prefs::Scope prefs{engine, store};
     ScriptedTouchSource& finger;
 };

@@ -46,8 +46,8 @@ protected:
 } // namespace
 
 TEST_F(LoadSceneTest, AppOpensTheLoadingSceneFirst) {
-    Scene other;
-    EXPECT_EQ(RegisterScenes(other), LOADING_SCENE_NAME);
+    Engine other;
+    EXPECT_EQ(RegisterScenes(other.GetScene()), LOADING_SCENE_NAME);
 }
 
 TEST_F(LoadSceneTest, EachBandStartsExactlyAtItsEdge) {

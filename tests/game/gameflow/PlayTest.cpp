@@ -60,7 +60,7 @@ TEST_F(GameSceneTest, SpinUpEndsAtTheFirstDragEndAfterFiftyCountedEvents) {
 }
 
 TEST_F(GameSceneTest, OnlyTheFirstTouchOfAPlayStartsItAndTheThrowMovesTheCamera) {
-    TargetFollowCamera& camera = *TargetFollowCamera::Instance();
+    TargetFollowCamera& camera = *TargetFollowCamera::Instance(engine.GetScene());
     EXPECT_FALSE(camera.IsFollowing()) << "a play waits on the title framing";
 
     Drag(3);

@@ -34,10 +34,11 @@ TEST_F(GameSceneTest, EachPlayGetsAFreshStageAndOneLiveGamePlayer) {
     EXPECT_EQ(CountLive<Stage>(scene()), 1);
 
     Throw(200);
-    ASSERT_TRUE(StepUntil([&] { return Broken(*StageManager::Instance()->StageInstance()) > 0; }))
-        << "a full-speed throw breaks an obstruction on the centre line";
+    ASSERT_TRUE(StepUntil([&] {
+        return Broken(*StageManager::Instance(engine.GetScene())->StageInstance()) > 0;
+    })) << "a full-speed throw breaks an obstruction on the centre line";
     Ref<GamePlayer> first = Sequencer().GamePlayerInstance();
-    Ref<Stage> firstStage = StageManager::Instance()->StageInstance();
+    Ref<Stage> firstStage = StageManager::Instance(engine.GetScene())->StageInstance();
 
     Sequencer().ClickNext();
     EXPECT_TRUE(first) << "the old copy goes at the end of the frame";
@@ -46,9 +47,9 @@ TEST_F(GameSceneTest, EachPlayGetsAFreshStageAndOneLiveGamePlayer) {
     EXPECT_FALSE(firstStage);
     EXPECT_EQ(CountLive<GamePlayer>(scene()), 1);
     EXPECT_EQ(CountLive<Stage>(scene()), 1);
-    EXPECT_EQ(Broken(*StageManager::Instance()->StageInstance()), 0);
+    EXPECT_EQ(Broken(*StageManager::Instance(engine.GetScene())->StageInstance()), 0);
     EXPECT_FALSE(Sequencer()._gamePlayerPref.object->ActiveSelf());
-    EXPECT_FALSE(StageManager::Instance()->_stages[0].object->ActiveSelf());
+    EXPECT_FALSE(StageManager::Instance(engine.GetScene())->_stages[0].object->ActiveSelf());
 
     // The new copy is a play of its own: its thrower holds a fresh weapon and spins from rest.
     EXPECT_EQ(TheThrower().AddedFrameCount(), 0.0f);
@@ -70,7 +71,7 @@ TEST_F(GameSceneTest, HundredPlaysLeaveNoDestroyCallbackOnTheResultView) {
 }
 
 TEST_F(GameSceneTest, GenerateTwiceLeavesOneStageWhoseGoalStaysPut) {
-    StageManager& stages = *StageManager::Instance();
+    StageManager& stages = *StageManager::Instance(engine.GetScene());
     stages.Generate(0);
     Stage* stage = stages.Generate(0);
     Step();

@@ -17,17 +17,20 @@ namespace {
 constexpr const char* REWARDED = "sawfling-rewarded";
 enum Upgrade { SPIN, FUEL, COIN };
 
-// Installed before the scene starts, so the ad manager starts the double.
+// Installed before the scene starts, so the ad manager starts the double; they outlive the
+// engine.
 struct Devices {
     FakeAdNetwork ads;
-    AdNetworks::Scope adsScope{ads, "test-key"};
     RecordingHaptics haptics;
-    Haptics::Scope hapticsScope{haptics};
 };
 
 class UpgradeScreenTest : protected Devices, public GameSceneTest {
 protected:
-    UpgradeScreenTest() {
+    UpgradeScreenTest()
+        : GameSceneTest({}, [this](Engine& e) {
+              AdNetworks::Install(e, ads, "test-key");
+              Haptics::Install(e, haptics);
+          }) {
         ads.ReportInitialized();
         Step(); // the formats are set up and loading
     }

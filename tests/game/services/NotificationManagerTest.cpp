@@ -28,7 +28,7 @@ protected:
             [&](SceneObject& o) { o.AddComponent<NotificationManager>().forDebug = forDebug; },
             &managers.GetTransform());
         Step();
-        return *NotificationManager::Instance();
+        return *NotificationManager::Instance(engine.GetScene());
     }
     // The information lines from the `from`th on.
     std::vector<std::string> InfoLines(size_t from = 0) const {
@@ -51,7 +51,7 @@ protected:
     }
 
     RecordingNotifications service;
-    Notifications::Scope installed{service};
+    Notifications::Scope installed{engine, service};
 };
 } // namespace
 
@@ -69,7 +69,7 @@ TEST_F(NotificationManagerTest, FirstFrameRegistersTheChannelAndTheManagerSurviv
     scene().RegisterScene("Next", [](Scene&) {});
     scene().LoadScene("Next");
     Step(2);
-    ASSERT_NE(NotificationManager::Instance(), nullptr);
+    ASSERT_NE(NotificationManager::Instance(engine.GetScene()), nullptr);
     EXPECT_EQ(service.calls.size(), 1u) << "registered once";
 }
 

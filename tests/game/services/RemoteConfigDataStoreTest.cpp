@@ -23,7 +23,9 @@ protected:
                                [](SceneObject& obj) { obj.AddComponent<RemoteConfigDataStore>(); });
         return *o.GetComponent<RemoteConfigDataStore>();
     }
-    float WaitingTime() { return RemoteConfigDataStore::Instance()->InterstitialWaitingTime.Value; }
+    float WaitingTime() {
+        return RemoteConfigDataStore::Instance(engine.GetScene())->InterstitialWaitingTime.Value;
+    }
     std::vector<std::string> InfoLines() const {
         std::vector<std::string> lines;
         for (const LogEntry& e : log.Entries())
@@ -32,7 +34,7 @@ protected:
     }
 
     ScriptedRemoteConfig service;
-    RemoteConfigs::Scope installed{service};
+    RemoteConfigs::Scope installed{engine, service};
 };
 } // namespace
 
@@ -49,7 +51,8 @@ TEST_F(RemoteConfigDataStoreTest, FirstFrameSetsTheDefaultAppliesTheHeldValueAnd
     scene().RegisterScene("Next", [](Scene&) {});
     scene().LoadScene("Next");
     Step(2);
-    ASSERT_NE(RemoteConfigDataStore::Instance(), nullptr) << "survives the scene change";
+    ASSERT_NE(RemoteConfigDataStore::Instance(engine.GetScene()), nullptr)
+        << "survives the scene change";
     EXPECT_EQ(WaitingTime(), 40);
     EXPECT_EQ(service.FetchesStarted().size(), 1u) << "no second fetch";
 }
@@ -120,7 +123,7 @@ TEST_F(RemoteConfigDataStoreTest, TheTaskOutcomeIsLoggedAndTheStatusAloneDecides
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedRemoteConfig own; // a run of its own: the store fetches once per run
-        RemoteConfigs::Scope scope(own);
+        RemoteConfigs::Scope scope(engine, own);
         own.SetScript(c.script);
         RemoteConfigDataStore& store = SpawnStore();
         Step();
@@ -157,7 +160,7 @@ TEST_F(RemoteConfigDataStoreTest, ALocalServiceFetchBringsTheServedValue) {
     });
     server.Start();
     LocalRemoteConfig local({.url = server.Url("/config")});
-    RemoteConfigs::Scope scope(local);
+    RemoteConfigs::Scope scope(engine, local);
     SpawnStore();
     Step();
     EXPECT_EQ(WaitingTime(), 30);
@@ -178,7 +181,7 @@ TEST_F(RemoteConfigDataStoreTest, AServedWaitingTimeOutsideADayIsAFailedFetch) {
     server.Start();
     LocalRemoteConfig local(
         {.url = server.Url("/config"), .ranges = RemoteConfigDataStore::AcceptedRanges()});
-    RemoteConfigs::Scope scope(local);
+    RemoteConfigs::Scope scope(engine, local);
     SpawnStore();
     Step();
     // The worker logs the failure itself; the log is read only once it has (the status is set

@@ -37,7 +37,7 @@ protected:
     }
 
     RecordingAnalytics analytics;
-    AnalyticsServices::Scope installed{analytics};
+    AnalyticsServices::Scope installed{engine, analytics};
 };
 } // namespace
 

@@ -40,10 +40,10 @@ protected:
     RecordingSocialSdk social;
     RecordingInstallAttribution attribution;
     RecordingConversionData conversion;
-    AnalyticsServices::Scope analyticsScope{analytics};
-    SocialSdks::Scope socialScope{social};
-    InstallAttributions::Scope attributionScope{attribution, KEY};
-    ConversionDatas::Scope conversionScope{conversion, {}};
+    AnalyticsServices::Scope analyticsScope{engine, analytics};
+    SocialSdks::Scope socialScope{engine, social};
+    InstallAttributions::Scope attributionScope{engine, attribution, KEY};
+    ConversionDatas::Scope conversionScope{engine, conversion, {}};
 };
 } // namespace
 
@@ -136,8 +136,9 @@ TEST_F(StartUpTest, AnInitialisedSocialSdkOnlyHearsActivationAndAFailedStartIsLe
 TEST(LocalSocialSdk, InitialisationEndsOnTheNextFrameAndActivationsAreCounted) {
     CaptureLog log;
     LocalSocialSdk sdk;
-    SocialSdks::Scope installed{sdk};
     Engine engine;
+    sdk.DeliverThrough(engine.GetDispatcher());
+    SocialSdks::Scope installed{engine, sdk};
     engine.GetScene().Spawn("Social", [](SceneObject& o) { o.AddComponent<SocialSdkManager>(); });
     EXPECT_FALSE(sdk.IsInitialized());
     EXPECT_EQ(sdk.Activations(), 0);

@@ -19,7 +19,7 @@
 class ThrowScene : public SceneTest {
 protected:
     ThrowScene()
-        : input(Input::Install(engine)), touches(input.EmplaceSource<ScriptedTouchSource>()) {
+        : input(Input::Install(engine)), touches(input.EmplaceSource<ScriptedTouchSource>(engine)) {
         // Templates hang under an inactive holder: they are active themselves, so their copies
         // run, while the originals stay asleep.
         templates = &Spawn("Templates");

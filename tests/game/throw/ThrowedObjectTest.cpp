@@ -158,7 +158,7 @@ TEST_F(ThrowedObjectTest, InSlowMotionGravityAndBurnFollowGameTimeButThePushDoes
     Chainsaw& saw = Flying({0, 50, 0});
     Spawn("TimeScaler", [](SceneObject& o) { o.AddComponent<TimeScaler>(); });
     Step();
-    TimeScaler::Instance()->Slow(0.1f, 1);
+    TimeScaler::Instance(engine.GetScene())->Slow(0.1f, 1);
     saw.SetFuelByLevel(1);
     saw.SetGravity(true);
     saw.BoostOn();

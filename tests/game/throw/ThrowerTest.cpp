@@ -45,14 +45,14 @@ protected:
     void RecordLaunch(Thrower& t) {
         t.OnThrowedWeapon.push_back([this, &t](ThrowedObject& w) {
             Rigidbody& rb = *w.Rb();
-            launch = Launch{.frame = Time::FrameCount(),
+            launch = Launch{.frame = engine.GetTime().FrameCount(),
                             .velocity = rb.Velocity(),
                             .angularVelocity = rb.AngularVelocity(),
                             .kinematic = rb.IsKinematic(),
                             .parent = w.GetTransform().Parent(),
                             .position = w.GetTransform().Position(),
                             .handPosition = t._weaponPositionTf->GetTransform().Position(),
-                            .timeScale = Time::TimeScale()};
+                            .timeScale = engine.GetTime().TimeScale()};
         });
     }
 
@@ -152,7 +152,7 @@ TEST_P(Release, ThrowsTheFrameAfterTheHeadingPassesTheReleaseAngle) {
     for (int i = 0; i < 120 && !launch; ++i) {
         Step();
         const float now = measure();
-        if (!crossed && previous <= 0 && now >= 0) crossed = Time::FrameCount();
+        if (!crossed && previous <= 0 && now >= 0) crossed = engine.GetTime().FrameCount();
         previous = now;
     }
     ASSERT_TRUE(crossed);
@@ -191,7 +191,7 @@ TEST_F(ThrowerTest, AtTheReleaseAngleAlreadyThrowsInTheSameCall) {
     RecordLaunch(t);
     t.ThrowWeaponOnSpecificAngle();
     ASSERT_TRUE(launch);
-    EXPECT_EQ(launch->frame, Time::FrameCount());
+    EXPECT_EQ(launch->frame, engine.GetTime().FrameCount());
 }
 
 TEST_F(ThrowerTest, LaunchVelocityAndSpinFollowTheSpinSpeedAtTheThrow) {

@@ -115,9 +115,9 @@ TEST_F(BarTest, CreationAppliesTheInitialFillAndTheTextureScrollsPerFrame) {
     bar.GetObject().SetActive(true);
     EXPECT_FLOAT_EQ(ScaleX(bar), 0.25f);
     EXPECT_FLOAT_EQ(UV(bar).width, 0.5f);
-    Time::SetTimeScale(0.1f); // per frame, whatever the clock
+    engine.GetTime().SetTimeScale(0.1f); // per frame, whatever the clock
     Step(10);
-    Time::SetTimeScale(1);
+    engine.GetTime().SetTimeScale(1);
     EXPECT_NEAR(UV(bar).x, -0.1f, 1e-5f);
 }
 

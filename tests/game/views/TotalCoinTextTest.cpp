@@ -42,13 +42,13 @@ protected:
 } // namespace
 
 TEST_F(CounterTest, CountsUpOverOneSecondOfGameTime) {
-    const double began = Time::SinceStart();
+    const double began = engine.GetTime().SinceStart();
     counter->SetCountAnimated(100);
     EXPECT_EQ(Shown(), 0) << "the first pass shows the start at once";
     Step(SECOND / 2);
     EXPECT_NEAR(Shown(), 50, 2);
     int last = Shown();
-    while (Time::SinceStart() - began < 1.0 - 1e-9) {
+    while (engine.GetTime().SinceStart() - began < 1.0 - 1e-9) {
         EXPECT_LT(Shown(), 100) << "not before the end time";
         EXPECT_GE(Shown(), last);
         last = Shown();
@@ -65,9 +65,9 @@ TEST_F(CounterTest, CountsDownAndSlowsWithTheGameClock) {
     Step(SECOND / 4);
     EXPECT_GT(Shown(), 40);
     EXPECT_LT(Shown(), 100);
-    Time::SetTimeScale(0.1f);
+    engine.GetTime().SetTimeScale(0.1f);
     const int frames = FramesUntilShown(40);
-    Time::SetTimeScale(1);
+    engine.GetTime().SetTimeScale(1);
     EXPECT_GT(frames, 5 * SECOND) << "three quarters of a game second at a tenth of the pace";
 }
 

@@ -77,7 +77,7 @@ TEST_F(AnimatedObjectsTest, OverlayPlaysInRealTimeAndGoesAfterTheDelayInGameTime
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Time::SetTimeScale(c.timeScale);
+        engine.GetTime().SetTimeScale(c.timeScale);
         Template tpl = MakeOverlay(c.root, c.child);
         auto* overlay = tpl.object->GetComponent<OneshotAnimatedObject>()->Generate();
         ASSERT_NE(overlay, nullptr);
@@ -94,7 +94,7 @@ TEST_F(AnimatedObjectsTest, OverlayPlaysInRealTimeAndGoesAfterTheDelayInGameTime
         EXPECT_NEAR(elapsed, c.removedAfter, 4 * DT);
         EXPECT_TRUE(tpl.object) << "the template stays";
         EXPECT_FALSE(tpl.object->ActiveSelf());
-        Time::SetTimeScale(1);
+        engine.GetTime().SetTimeScale(1);
     }
 }
 

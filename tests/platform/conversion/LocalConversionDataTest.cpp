@@ -48,8 +48,10 @@ protected:
             "/broken", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
         server.Start();
     }
-    // Starts the SDK and waits until its request is done, before any frame runs.
+    // Starts the SDK, answering through the engine, and waits until its request is done, before
+    // any frame runs.
     void StartAndWait(LocalConversionData& sdk, ConversionDataReceiver* receiver) {
+        sdk.DeliverThrough(engine.GetDispatcher());
         sdk.Init(DEV_KEY, "app.7", receiver);
         sdk.Start();
         ASSERT_TRUE(sdk.WaitIdle(5s));

@@ -1,3 +1,4 @@
+#include "engine/core/Engine.h"
 #include "platform/haptics/LocalHaptics.h"
 #include "platform/haptics/RecordingHaptics.h"
 
@@ -39,18 +40,19 @@ TEST(LocalHaptics, RumblesOnlyWithAControllerAndStrongerForHeavierImpacts) {
 }
 
 TEST(HapticsService, ScopeInstallsAndRestoresTheDevice) {
-    HapticsDevice& fallback = Haptics::Current();
+    Engine engine;
+    HapticsDevice& fallback = Haptics::Of(engine);
     EXPECT_NE(dynamic_cast<LocalHaptics*>(&fallback), nullptr) << "local, no controller";
     RecordingHaptics outer, inner;
     {
-        Haptics::Scope a(outer);
+        Haptics::Scope a(engine, outer);
         {
-            Haptics::Scope b(inner);
-            Haptics::Current().Impact(HapticImpact::Medium);
+            Haptics::Scope b(engine, inner);
+            Haptics::Of(engine).Impact(HapticImpact::Medium);
         }
-        Haptics::Current().Impact(HapticImpact::Heavy);
+        Haptics::Of(engine).Impact(HapticImpact::Heavy);
     }
     EXPECT_EQ(inner.impacts, std::vector<HapticImpact>{HapticImpact::Medium});
     EXPECT_EQ(outer.impacts, std::vector<HapticImpact>{HapticImpact::Heavy});
-    EXPECT_EQ(&Haptics::Current(), &fallback);
+    EXPECT_EQ(&Haptics::Of(engine), &fallback);
 }
