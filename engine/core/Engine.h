@@ -97,8 +97,8 @@ private:
     HandleTable _handles; // first, so it goes last: every handle is released into it
     Time _time;
     Screen _screen;
-    ServiceRegistry _services;
     Dispatcher _dispatcher;
+    ServiceRegistry _services; // after the dispatcher: a service's threads end before it does
     std::vector<std::unique_ptr<EngineSystem>> _systems;
     std::unique_ptr<Scene> _scene; // after the systems, so it is destroyed before them
     double _fixedAccumulator = 0;
