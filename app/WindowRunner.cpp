@@ -99,8 +99,8 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     bool goOn = true;
     int code = 0;
     while (goOn && !engine.QuitRequested()) {
-        // Events first, so a touch lands in the next game frame.
-        render->PumpEvents();
+        // Window events are pumped by each game frame's input phase, before its touches are
+        // taken; a drawing with no frame due leaves them queued for the next one.
         const int due = lockstep ? 1 : clock.Due(now());
         bool photographed = false;
         for (int i = 0; i < due && goOn && !engine.QuitRequested(); ++i) {

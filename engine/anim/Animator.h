@@ -114,6 +114,7 @@ public:
     void Register(Animator& animator);
     void Unregister(Animator& animator);
     void AfterFrameSteps() override;
+    SystemSlot Slot() const override { return SystemSlot::Animation; }
 
 private:
     std::vector<Ref<Animator>> _animators;

@@ -39,8 +39,9 @@ public:
     static RenderSystem* Open(Engine& engine, RenderSystemDef def, std::string& error);
     ~RenderSystem() override;
 
-    // Handles the window's pending events; the input step calls it, and a frame loop may call
-    // it just before a frame so that touches land in that frame.
+    SystemSlot Slot() const override { return SystemSlot::Window; }
+    // Handles the window's pending events; the input step calls it, so touches land in that
+    // frame. A caller that runs no frames (a test of the window alone) may call it itself.
     void PumpEvents();
     void PollInput() override { PumpEvents(); }
     void FrameEnded() override;
