@@ -25,8 +25,8 @@ struct MemoryMaker {
 struct SqliteMaker {
     std::unique_ptr<PrefsStore> Make(const TempDir& dir) {
         auto opened = SqlitePrefsStore::Open(dir.File("prefs.sqlite3"));
-        EXPECT_TRUE(opened) << opened.error;
-        return std::move(opened.store);
+        EXPECT_TRUE(opened) << opened.ErrorMessage();
+        return std::move(opened).Get();
     }
 };
 
