@@ -246,9 +246,9 @@ AnimState SwingState(std::string name, std::string bone, float length, bool loop
 // an upgraded throw climbs in proportion to its speed, and coming down at the drag's terminal
 // speed would take it a minute or more. The strong grounded gravity makes the landing slide short.
 constexpr Vec3 THROW_SPEED_RATE{0, 0.16f, 2.2f};
-constexpr float GRAVITY_IN_FLIGHT = -4.0f;
-constexpr float GRAVITY_ON_GROUND = -25.0f;
-constexpr Vec3 BOOST_PUSH{0, 0.1f, 0};
+constexpr FlightTuning CHAINSAW_FLIGHT{.gravityBeforeGroundCollision = -4.0f,
+                                       .gravityAfterGroundCollision = -25.0f,
+                                       .boostDirection = {0, 0.1f, 0}};
 constexpr float WEAPON_DRAG = 0.15f;
 
 struct ChainsawAssets {
@@ -270,9 +270,7 @@ void BuildChainsaw(SceneObject& root, const ChainsawAssets& assets) {
                                               .angularDrag = 0.5f,
                                               .continuous = true});
     Chainsaw& saw = root.AddComponent<Chainsaw>();
-    saw._gravityBeforeGroundCollision = GRAVITY_IN_FLIGHT;
-    saw._gravityAfterGroundCollision = GRAVITY_ON_GROUND;
-    saw._boostDirection = BOOST_PUSH;
+    saw.Tune(CHAINSAW_FLIGHT);
     saw._collisionEffPref = assets.toothSparks;
     saw._collisionNormalEffPref = assets.bodyKnock;
     saw._collisionEffRotation = {-90, 0, 0};
