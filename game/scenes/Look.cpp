@@ -172,6 +172,9 @@ void Barrier(SceneObject& o, Vec3 size, Vec3 center) {
 struct PendingLooks : SceneExtension {
     bool enabled = false;
     std::vector<std::pair<Ref<SceneObject>, std::function<void(SceneObject&)>>> pending;
+    // A minimised window draws nothing for as long as it stays so, while plays go on making
+    // and dropping objects: the looks of those gone are dropped once the list doubles.
+    size_t pruneAt = 1024;
 };
 
 } // namespace
@@ -390,7 +393,11 @@ bool GameLook::Enabled(const Scene& scene) {
 }
 
 void GameLook::Queue(SceneObject& object, std::function<void(SceneObject&)> look) {
-    object.GetScene().Extension<PendingLooks>().pending.emplace_back(object, std::move(look));
+    PendingLooks& looks = object.GetScene().Extension<PendingLooks>();
+    looks.pending.emplace_back(object, std::move(look));
+    if (looks.pending.size() < looks.pruneAt) return;
+    std::erase_if(looks.pending, [](const auto& p) { return !p.first || p.first->IsDestroyed(); });
+    looks.pruneAt = std::max<size_t>(1024, looks.pending.size() * 2);
 }
 
 void GameLook::ApplyPending(Scene& scene) {
