@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <thread>
 
 namespace {
@@ -69,14 +68,15 @@ private:
 } // namespace
 
 int RunWindowed(Engine& engine, const WindowOptions& options) {
-    auto look = std::make_shared<GameLook>();
     GameLook::AddArtwork(RenderAssets::Install(engine));
+    // Before the game scene is built, so its recipes give their objects looks.
+    GameLook::Enable(engine.GetScene());
     std::string error;
     RenderSystem* render = RenderSystem::Open(
         engine,
         RenderSystemDef{.window = options.window,
                         .touchesFromWindow = options.touchesFromWindow,
-                        .beforeDraw = [look](Scene& scene) { look->Dress(scene); }},
+                        .beforeDraw = [](Scene& scene) { GameLook::ApplyPending(scene); }},
         error);
     if (!render) {
         std::fprintf(stderr, "sawfling: %s\n", error.c_str());
