@@ -28,7 +28,7 @@ const char* ProcessEnv(const char* name);
 
 // Computes the paths without touching the disk. `dataDirFlag` is the --data-dir value (empty: not
 // given), made absolute against the working directory. Relative XDG values are ignored, as the
-// XDG spec asks.
+// XDG Base Directory rules ask.
 [[nodiscard]] DataPathsResult ResolveDataPaths(std::string_view dataDirFlag,
                                                const EnvLookup& env = ProcessEnv);
 
