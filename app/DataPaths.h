@@ -25,7 +25,7 @@ const char* ProcessEnv(const char* name);
 
 // Computes the paths without touching the disk. `dataDirFlag` is the --data-dir value (empty: not
 // given), made absolute against the working directory. Relative XDG values are ignored, as the
-// XDG spec asks.
+// XDG Base Directory rules ask.
 Result<DataPaths> ResolveDataPaths(std::string_view dataDirFlag, const EnvLookup& env = ProcessEnv);
 
 // Creates the data and state directories (mode 0700 for new ones) and checks that files can be

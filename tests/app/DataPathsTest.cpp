@@ -1,6 +1,7 @@
 // Where save data, settings and logs go for each combination of flag and environment, and how
 // the directories are made.
 #include "app/DataPaths.h"
+#include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ const PathCase CASES[] = {
      "/saves",
      "/h/.config/sawfling/settings.json",
      "/h/.local/state/sawfling"},
-    // The XDG spec says empty and relative values are to be ignored.
+    // The XDG Base Directory rules say empty and relative values are to be ignored.
     {"EmptyAndRelativeXdgIgnored",
      "",
      {{"HOME", "/h"}, {"XDG_DATA_HOME", ""}, {"XDG_STATE_HOME", "rel/state"}},
@@ -100,12 +101,8 @@ std::string ErrorOf(const Result<Done>& r) { return r ? "" : r.GetError().messag
 
 class CreateDataDirsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = fs::temp_directory_path() / "sawfling-paths-XXXXXX";
-        root = ::mkdtemp(pattern.data());
-    }
-    void TearDown() override { fs::remove_all(root); }
-    fs::path root;
+    TempDir dir;
+    const fs::path root{dir.Path()};
 };
 
 TEST_F(CreateDataDirsTest, MakesMissingDirectoriesPrivate) {

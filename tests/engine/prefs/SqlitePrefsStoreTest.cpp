@@ -1,11 +1,12 @@
 // The file store across processes and against damaged or unusable files: what returned is on
 // disk, and a file that cannot be used is reported and never touched.
-#include "tests/engine/prefs/PrefsFiles.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsTransaction.h"
 #include "engine/prefs/SqlitePrefsStore.h"
 
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ struct BadFile {
 void Garbage(const fs::path& file) {
     std::string bytes;
     for (int i = 0; i < 8192; ++i) bytes.push_back(char((i * 7919) % 251));
-    WriteBytes(file, bytes);
+    WriteFile(file, bytes);
 }
 void TruncatedDatabase(const fs::path& file) {
     {
@@ -139,14 +140,14 @@ TEST_P(RefusedFile, ErrorNamesTheFileAndLeavesItByteIdentical) {
     TempDir dir;
     fs::path file = dir.File("prefs.sqlite3");
     GetParam().make(file);
-    std::string before = ReadBytes(file);
+    std::string before = ReadFile(file);
     ASSERT_FALSE(before.empty());
 
     auto opened = SqlitePrefsStore::Open(file);
     EXPECT_FALSE(opened);
     EXPECT_THAT(opened.ErrorMessage(), HasSubstr(file.string()));
     EXPECT_THAT(opened.ErrorMessage(), HasSubstr(GetParam().reason));
-    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_EQ(ReadFile(file), before);
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"prefs.sqlite3"});
 }
 
@@ -268,14 +269,14 @@ TEST_P(DamagedValueFile, IsRefusedNamingTheFileAndTheKey) {
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
         << sqlite3_errmsg(db);
     sqlite3_close(db);
-    std::string before = ReadBytes(file);
+    std::string before = ReadFile(file);
 
     auto opened = SqlitePrefsStore::Open(file);
     EXPECT_FALSE(opened);
     EXPECT_THAT(opened.ErrorMessage(), HasSubstr(file.string()));
     EXPECT_THAT(opened.ErrorMessage(), HasSubstr(std::string("\"") + GetParam().key + "\""));
     EXPECT_THAT(opened.ErrorMessage(), HasSubstr("damaged"));
-    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_EQ(ReadFile(file), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,9 +4,10 @@
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/SqlitePrefsStore.h"
 #include "platform/remoteconfig/LocalRemoteConfig.h"
-#include "tests/engine/prefs/PrefsFiles.h"
 #include "tests/platform/remoteconfig/LoopbackServer.h"
+#include "tests/support/TempDir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
