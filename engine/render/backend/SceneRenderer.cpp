@@ -7,6 +7,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleLook.h"
+#include "engine/render/SceneLooks.h"
 #include "engine/render/backend/GLUtil.h"
 #include "engine/render/backend/ViewProjection.h"
 
@@ -366,6 +367,7 @@ void SetColor3(int location, RenderColor c) { glUniform3f(location, c.r, c.g, c.
 
 struct SceneRenderer::Impl {
     SceneLightingDef lighting;
+    bool setUp = false;
     unsigned meshProgram = 0, skyProgram = 0, groundProgram = 0, shadowProgram = 0,
              particleProgram = 0;
     Uniforms meshU{}, groundU{};
@@ -391,6 +393,7 @@ struct SceneRenderer::Impl {
 
     void Setup();
     void Gather(const Scene& scene, const CameraView& view, const FramePoses& poses, float blend);
+    void GatherMesh(const MeshRenderer& mesh, const CameraView& view, const PoseShift& shift);
     void GatherParticles(const ParticleEffect& effect, const ParticleLook* look,
                          const PoseShift& shift);
     float GroundBelow(Vec3 p) const;
@@ -405,7 +408,6 @@ struct SceneRenderer::Impl {
 SceneRenderer::SceneRenderer(SceneLightingDef lighting) : _impl(std::make_unique<Impl>()) {
     _impl->lighting = lighting;
     _impl->lighting.lightDirection = lighting.lightDirection.Normalized();
-    _impl->Setup();
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -422,6 +424,7 @@ SceneRenderer::~SceneRenderer() {
 }
 
 void SceneRenderer::Impl::Setup() {
+    setUp = true;
     meshProgram = gl_util::MakeProgram("mesh", MESH_VS, MESH_FS);
     skyProgram = gl_util::MakeProgram("sky", SKY_VS, SKY_FS);
     groundProgram = gl_util::MakeProgram("ground", GROUND_VS, GROUND_FS);
@@ -520,41 +523,35 @@ void SceneRenderer::Impl::Gather(const Scene& scene, const CameraView& view,
     glowParticles.clear();
     fields.clear();
     shadowCasters.clear();
-    for (const auto& object : scene.Objects()) {
-        if (!object->ActiveInHierarchy() || object->IsDestroyed()) continue;
-        const PoseShift shift = poses.Shift(*object, blend);
-        for (const auto& component : object->Components()) {
-            if (component->IsDestroyed()) continue;
-            if (const auto* mesh = dynamic_cast<const MeshRenderer*>(component.get())) {
-                if (!mesh->Visible()) continue;
-                // An invisible mesh may still cast a shadow: a figure's one blob, say.
-                if (mesh->Def().shadowRadius > 0)
-                    shadowCasters.push_back(
-                        {shift.Point(mesh->WorldCenter()), mesh->Def().shadowRadius});
-                if (mesh->Color().a <= 0) continue;
-                MeshInstance instance{};
-                mesh->WorldMatrix(instance.rows);
-                ShiftRows(instance.rows, shift);
-                if (Culled(instance.rows, view)) continue;
-                NormalRows(instance.rows, instance.normalRows);
-                const RenderColor c = mesh->Color();
-                std::copy_n(&c.r, 4, instance.color);
-                const Vec3 size = mesh->Def().size;
-                instance.capsule = mesh->Def().shape == MeshShape::Capsule && size.y > 0
-                                       ? Clamp(size.x / size.y, 0, 1)
-                                       : 1;
-                const size_t shape = static_cast<size_t>(mesh->Def().shape);
-                const Vec3 at{instance.rows[3], instance.rows[7], instance.rows[11]};
-                meshOrder[shape].push_back({Dot(at - view.eye, view.forward),
-                                            static_cast<uint32_t>(meshes[shape].size())});
-                meshes[shape].push_back(instance);
-            } else if (const auto* effect = dynamic_cast<const ParticleEffect*>(component.get())) {
-                if (effect->ParticleCount() > 0)
-                    GatherParticles(*effect, object->GetComponent<ParticleLook>(), shift);
-            } else if (const auto* ground = dynamic_cast<const GroundLook*>(component.get())) {
-                fields.push_back({ground, shift.Point(object->GetTransform().TransformPoint(
-                                              ground->Def().center))});
-            }
+    // The scene's own list of looks: no search through every component of every object.
+    const SceneObject* shifted = nullptr;
+    PoseShift shift;
+    for (const SceneLook& look : scene_looks::Of(scene)) {
+        const Component& component = *look.component;
+        const SceneObject& object = component.GetObject();
+        if (component.IsDestroyed() || !object.ActiveInHierarchy() || object.IsDestroyed())
+            continue;
+        // Looks of one object sit side by side: one shift each.
+        if (&object != shifted) {
+            shift = poses.Shift(object, blend);
+            shifted = &object;
+        }
+        switch (look.kind) {
+        case SceneLook::Kind::Mesh:
+            GatherMesh(static_cast<const MeshRenderer&>(component), view, shift);
+            break;
+        case SceneLook::Kind::Particles: {
+            const auto& effect = static_cast<const ParticleEffect&>(component);
+            if (effect.ParticleCount() > 0)
+                GatherParticles(effect, object.GetComponent<ParticleLook>(), shift);
+            break;
+        }
+        case SceneLook::Kind::Ground: {
+            const auto& ground = static_cast<const GroundLook&>(component);
+            fields.push_back(
+                {&ground, shift.Point(object.GetTransform().TransformPoint(ground.Def().center))});
+            break;
+        }
         }
     }
     // Nearest first: a pixel an earlier mesh covers fails the depth test before it is shaded.
@@ -577,6 +574,30 @@ void SceneRenderer::Impl::Gather(const Scene& scene, const CameraView& view,
         const float alpha = Clamp(0.55f - height * 0.02f, 0.15f, 0.55f);
         shadows.push_back({{c.x, ground + 0.12f, c.z, radius}, alpha});
     }
+}
+
+void SceneRenderer::Impl::GatherMesh(const MeshRenderer& mesh, const CameraView& view,
+                                     const PoseShift& shift) {
+    if (!mesh.Visible()) return;
+    // An invisible mesh may still cast a shadow: a figure's one blob, say.
+    if (mesh.Def().shadowRadius > 0)
+        shadowCasters.push_back({shift.Point(mesh.WorldCenter()), mesh.Def().shadowRadius});
+    if (mesh.Color().a <= 0) return;
+    MeshInstance instance{};
+    mesh.WorldMatrix(instance.rows);
+    ShiftRows(instance.rows, shift);
+    if (Culled(instance.rows, view)) return;
+    NormalRows(instance.rows, instance.normalRows);
+    const RenderColor c = mesh.Color();
+    std::copy_n(&c.r, 4, instance.color);
+    const Vec3 size = mesh.Def().size;
+    instance.capsule =
+        mesh.Def().shape == MeshShape::Capsule && size.y > 0 ? Clamp(size.x / size.y, 0, 1) : 1;
+    const size_t shape = static_cast<size_t>(mesh.Def().shape);
+    const Vec3 at{instance.rows[3], instance.rows[7], instance.rows[11]};
+    meshOrder[shape].push_back(
+        {Dot(at - view.eye, view.forward), static_cast<uint32_t>(meshes[shape].size())});
+    meshes[shape].push_back(instance);
 }
 
 float SceneRenderer::Impl::GroundBelow(Vec3 p) const {
@@ -781,6 +802,8 @@ void SceneRenderer::Draw(const Scene& scene, int width, int height, const FrameP
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const Camera* camera = Camera::Main();
     if (!camera) return;
+    // Made on the first frame with a camera: the loading screen shows sooner without them.
+    if (!s.setUp) s.Setup();
     const CameraView view =
         MakeCameraView(*camera, static_cast<float>(width) / static_cast<float>(std::max(height, 1)),
                        poses.Shift(camera->GetObject(), blend));
