@@ -76,6 +76,7 @@ private:
     bool _minimised = false;
     bool _backgrounded = false;
     bool _warnedSource = false;
+    bool _shownFirstFrame = false;
     std::optional<std::string> _screenshotPath;
     std::optional<std::string> _screenshotResult;
 };
