@@ -24,6 +24,7 @@ class AdTouches : public EngineSystem {
 public:
     AdTouches(Engine& engine, const Input& input, LocalAdNetwork& network)
         : _engine(engine), _input(input), _network(network) {}
+    SystemSlot Slot() const override { return SystemSlot::AdTouches; }
 
     void PollInput() override {
         // Fingers lifted last frame are free again.

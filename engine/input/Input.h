@@ -46,6 +46,7 @@ public:
     void SetPointerOverUIHook(PointerOverUIHook hook);
 
     void PollInput() override;
+    SystemSlot Slot() const override { return SystemSlot::Touches; }
 
 private:
     Engine* _engine;

@@ -26,6 +26,7 @@ public:
     bool Ok() const { return static_cast<bool>(*_out); }
 
     void PollInput() override;
+    SystemSlot Slot() const override { return SystemSlot::TouchRecorder; }
 
 private:
     Engine* _engine;

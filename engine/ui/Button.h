@@ -36,15 +36,9 @@ public:
     // Runs the listeners as a tap would; does nothing while not interactable.
     void Click();
 
-    const ButtonTints& Tints() const { return _tints; }
-    void SetTints(ButtonTints tints) { _tints = tints; }
     ButtonLook Look() const;
     UIColor Tint() const;
     Graphic* TargetGraphic() const;
-    void SetTargetGraphic(Ref<Graphic> graphic) { _targetGraphic = graphic; }
-
-    // Fingers now pressing this button and still over it; kept by the UI input system.
-    bool IsPressed() const { return _pressCount > 0; }
 
 private:
     friend class UISystem;

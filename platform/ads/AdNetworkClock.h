@@ -12,6 +12,7 @@ public:
     AdNetworkClock(const Engine& engine, LocalAdNetwork& network)
         : _engine(engine), _network(network) {}
     void PollInput() override;
+    SystemSlot Slot() const override { return SystemSlot::AdsClock; }
 
 private:
     const Engine& _engine;

@@ -1,6 +1,6 @@
 // The typing and default rules every preference store keeps, run against both stores, and the
 // process-wide store accessor.
-#include "tests/engine/prefs/PrefsFiles.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -8,6 +8,7 @@
 #include "engine/prefs/PrefsTransaction.h"
 #include "engine/prefs/SqlitePrefsStore.h"
 
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -26,8 +27,8 @@ struct MemoryMaker {
 struct SqliteMaker {
     std::unique_ptr<PrefsStore> Make(const TempDir& dir) {
         auto opened = SqlitePrefsStore::Open(dir.File("prefs.sqlite3"));
-        EXPECT_TRUE(opened) << opened.error;
-        return std::move(opened.store);
+        EXPECT_TRUE(opened) << opened.ErrorMessage();
+        return std::move(opened).Get();
     }
 };
 

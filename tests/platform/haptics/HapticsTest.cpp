@@ -1,6 +1,6 @@
 #include "engine/core/Engine.h"
 #include "platform/haptics/LocalHaptics.h"
-#include "platform/haptics/RecordingHaptics.h"
+#include "tests/support/RecordingHaptics.h"
 
 #include <gtest/gtest.h>
 
