@@ -74,4 +74,7 @@ void Engine::RunFrames(int count) {
     for (int i = 0; i < count && !_quit; ++i) RunFrame();
 }
 
-void Engine::SendPause(bool paused) { _scene->SendPause(paused); }
+void Engine::SendPause(bool paused) {
+    ForEachSystem([&](EngineSystem& s) { s.Pause(paused); });
+    _scene->SendPause(paused);
+}

@@ -21,6 +21,8 @@ public:
     virtual void FrameEnded() {}
     // Draws the last frame, `blend` of the way from the frame before it (0) to it (1).
     virtual void Render(float /*blend*/) {}
+    // The app went to the background (true) or came back (false), before the scene hears it.
+    virtual void Pause(bool /*paused*/) {}
 };
 
 // Whether RunFrame draws the frame at its end, or a caller draws at its own rate (a window

@@ -1,0 +1,233 @@
+#include "engine/audio/Mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Gains move to their targets over about 5 ms: fast enough to follow a frame's change, slow
+// enough not to click.
+constexpr float RAMP_SAMPLES = AUDIO_SAMPLE_RATE * 0.005f;
+constexpr size_t BLOCK = 256;
+
+float Ramp(float from, float to, size_t frames) {
+    return from + (to - from) * std::min(1.0f, static_cast<float>(frames) / RAMP_SAMPLES);
+}
+
+// Close to linear up to about 0.5, then bends smoothly to exactly +-1 at +-1.5: loud moments
+// (twenty breaks at once) saturate instead of wrapping or clicking.
+float SoftClip(float x) {
+    if (x <= -1.5f) return -1;
+    if (x >= 1.5f) return 1;
+    return x - (4.0f / 27.0f) * x * x * x;
+}
+} // namespace
+
+Mixer::Mixer(std::shared_ptr<const ClipBank> clips, size_t commandCapacity)
+    : _clips(std::move(clips)), _commands(commandCapacity) {}
+
+// ---- Game thread ----------------------------------------------------------------------------
+
+void Mixer::Send(const Command& command) {
+    if (!_commands.Push(command)) _dropped.fetch_add(1, std::memory_order_relaxed);
+}
+
+VoiceId Mixer::Play(ClipId clip, const VoiceParams& params) {
+    if (!_clips->Get(clip)) return 0;
+    if (++_nextId == 0) ++_nextId; // 0 stays "none" after a wrap
+    Command c{.op = Op::Play,
+              .bus = params.bus,
+              .clip = clip,
+              .flag = params.loop,
+              .voice = _nextId,
+              .a = params.gain,
+              .b = params.pitch,
+              .c = std::clamp(params.pan, -1.0f, 1.0f)};
+    if (!_commands.Push(c)) {
+        _dropped.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
+    return _nextId;
+}
+
+void Mixer::Set(VoiceId voice, float gain, float pitch) {
+    if (voice) Send({.op = Op::Set, .voice = voice, .a = gain, .b = pitch});
+}
+
+void Mixer::Stop(VoiceId voice, float fadeSeconds) {
+    if (voice) Send({.op = Op::Stop, .voice = voice, .a = fadeSeconds});
+}
+
+void Mixer::StopAll() { Send({.op = Op::StopAll, .a = 0.02f}); }
+void Mixer::SetBusGain(AudioBus bus, float gain) {
+    Send({.op = Op::BusGain, .bus = bus, .a = gain});
+}
+void Mixer::SetBusRate(AudioBus bus, float rate) {
+    Send({.op = Op::BusRate, .bus = bus, .a = rate});
+}
+void Mixer::SetMasterGain(float gain) { Send({.op = Op::Master, .a = gain}); }
+void Mixer::SetPaused(bool paused) { Send({.op = Op::Pause, .flag = paused}); }
+
+MixerStats Mixer::Stats() const {
+    return {.activeVoices = _activeVoices.load(std::memory_order_relaxed),
+            .stolen = _stolen.load(std::memory_order_relaxed),
+            .droppedCommands = _dropped.load(std::memory_order_relaxed)};
+}
+
+// ---- Audio thread ---------------------------------------------------------------------------
+
+Mixer::Voice* Mixer::Find(VoiceId id) {
+    for (Voice& v : _voices)
+        if (v.id == id) return &v;
+    return nullptr;
+}
+
+Mixer::Voice& Mixer::FreeOrStolen() {
+    for (Voice& v : _voices)
+        if (v.id == 0) return v;
+    // Loops are the game's running sounds, so one-shots go first; then the quietest where it
+    // stands in its clip, a fading voice counting as silent; then the oldest.
+    auto loudness = [](const Voice& v) {
+        if (v.stopping) return 0.0f;
+        const auto& blocks = v.clip->loudness;
+        const size_t at = static_cast<size_t>(v.position) / ClipBank::LOUDNESS_BLOCK;
+        return v.gain * (at < blocks.size() ? blocks[at] : 0.0f);
+    };
+    Voice* victim = &_voices[0];
+    for (Voice& v : _voices) {
+        const auto key = [&](const Voice& w) { return std::tuple(w.loop, loudness(w), w.order); };
+        if (key(v) < key(*victim)) victim = &v;
+    }
+    _stolen.fetch_add(1, std::memory_order_relaxed);
+    return *victim;
+}
+
+void Mixer::Start(const Command& c) {
+    const AudioClip* clip = _clips->Get(c.clip);
+    if (!clip || clip->samples.empty()) return;
+    Voice& v = FreeOrStolen();
+    const float angle = (c.c + 1) * 0.25f * 3.14159265f;
+    v = Voice{.id = c.voice,
+              .clip = clip,
+              .position = 0,
+              .pitch = std::max(0.0f, c.b),
+              .gain = std::max(0.0f, c.a),
+              .targetGain = std::max(0.0f, c.a),
+              .panL = std::max(0.0f, std::cos(angle)), // exactly 0 at the far side
+              .panR = std::max(0.0f, std::sin(angle)),
+              .fadeStep = 0,
+              .order = _started++,
+              .bus = c.bus,
+              .loop = c.flag,
+              .stopping = false};
+}
+
+void Mixer::Apply(const Command& c) {
+    switch (c.op) {
+    case Op::Play: Start(c); break;
+    case Op::Set:
+        if (Voice* v = Find(c.voice); v && !v->stopping) {
+            v->targetGain = std::max(0.0f, c.a);
+            v->pitch = std::max(0.0f, c.b);
+        }
+        break;
+    case Op::Stop:
+        if (Voice* v = Find(c.voice); v && !v->stopping) {
+            v->stopping = true;
+            v->fadeStep = v->gain / std::max(1.0f, c.a * AUDIO_SAMPLE_RATE);
+        }
+        break;
+    case Op::StopAll:
+        for (Voice& v : _voices)
+            if (v.id && !v.stopping) {
+                v.stopping = true;
+                v.fadeStep = v.gain / std::max(1.0f, c.a * AUDIO_SAMPLE_RATE);
+            }
+        break;
+    case Op::BusGain: _buses[static_cast<size_t>(c.bus)].targetGain = std::max(0.0f, c.a); break;
+    case Op::BusRate: _buses[static_cast<size_t>(c.bus)].rate = std::max(0.0f, c.a); break;
+    case Op::Master: _targetMaster = std::max(0.0f, c.a); break;
+    case Op::Pause: _paused = c.flag; break;
+    }
+}
+
+void Mixer::MixBlock(float* out, size_t frames) {
+    std::fill(out, out + frames * CHANNELS, 0.0f);
+    if (_paused) return;
+    std::array<float, 2> busFrom{}, busTo{};
+    for (size_t b = 0; b < _buses.size(); ++b) {
+        busFrom[b] = _buses[b].gain;
+        busTo[b] = Ramp(_buses[b].gain, _buses[b].targetGain, frames);
+        _buses[b].gain = busTo[b];
+    }
+    const float n = static_cast<float>(frames);
+    for (Voice& v : _voices) {
+        if (v.id == 0) continue;
+        const float from = v.gain;
+        float to = v.stopping ? std::max(0.0f, v.gain - v.fadeStep * n)
+                              : Ramp(v.gain, v.targetGain, frames);
+        v.gain = to;
+        const size_t bus = static_cast<size_t>(v.bus);
+        const double step = double(v.pitch) * _buses[bus].rate;
+        if (step <= 0) continue; // held still: silent, in place
+        float g = from * busFrom[bus];
+        const float dg = (to * busTo[bus] - g) / n;
+        const float* s = v.clip->samples.data();
+        const size_t length = v.clip->samples.size();
+        const double end = static_cast<double>(length);
+        double pos = v.position;
+        bool done = false;
+        for (size_t i = 0; i < frames; ++i) {
+            const size_t at = static_cast<size_t>(pos);
+            const float frac = static_cast<float>(pos - static_cast<double>(at));
+            const float a = s[at];
+            const float b = at + 1 < length ? s[at + 1] : (v.loop ? s[0] : 0.0f);
+            const float x = (a + (b - a) * frac) * g;
+            out[2 * i] += x * v.panL;
+            out[2 * i + 1] += x * v.panR;
+            g += dg;
+            pos += step;
+            if (pos >= end) {
+                if (!v.loop) {
+                    done = true;
+                    break;
+                }
+                pos = std::fmod(pos, end);
+            }
+        }
+        v.position = pos;
+        if (done || (v.stopping && v.gain <= 0)) v.id = 0;
+    }
+    const float masterFrom = _master;
+    _master = Ramp(_master, _targetMaster, frames);
+    const float dm = (_master - masterFrom) / n;
+    float m = masterFrom;
+    for (size_t i = 0; i < frames; ++i, m += dm) {
+        out[2 * i] = SoftClip(out[2 * i] * m);
+        out[2 * i + 1] = SoftClip(out[2 * i + 1] * m);
+    }
+}
+
+void Mixer::Render(float* out, size_t frames) {
+    Command c;
+    while (_commands.Pop(c)) Apply(c);
+    for (size_t done = 0; done < frames;) {
+        const size_t n = std::min(BLOCK, frames - done);
+        MixBlock(out + done * CHANNELS, n);
+        done += n;
+    }
+    int active = 0;
+    for (const Voice& v : _voices) active += v.id != 0;
+    _activeVoices.store(active, std::memory_order_relaxed);
+}
+
+void Mixer::Render(int16_t* out, size_t frames) {
+    std::array<float, BLOCK * CHANNELS> block;
+    for (size_t done = 0; done < frames;) {
+        const size_t n = std::min(BLOCK, frames - done);
+        Render(block.data(), n);
+        for (size_t i = 0; i < n * CHANNELS; ++i)
+            out[done * CHANNELS + i] =
+                static_cast<int16_t>(std::lround(std::clamp(block[i], -1.0f, 1.0f) * 32767.0f));
+        done += n;
+    }
+}
