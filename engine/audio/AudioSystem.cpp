@@ -18,7 +18,8 @@ void AudioSystem::AttachDevice(const std::function<std::unique_ptr<AudioDevice>(
 }
 
 VoiceId AudioSystem::Play(ClipId clip, const VoiceParams& params) {
-    return _device ? _mixer.Play(clip, params) : 0;
+    // Muted, nothing starts: a cue sent in the frame of the switch is not half heard.
+    return _device && !_muted ? _mixer.Play(clip, params) : 0;
 }
 
 void AudioSystem::Set(VoiceId voice, float gain, float pitch) {

@@ -32,7 +32,7 @@ public:
     void Set(VoiceId voice, float gain, float pitch);
     void Stop(VoiceId voice, float fadeSeconds = 0.02f);
 
-    // The player's switch: muted, nothing is heard (voices run on silently).
+    // The player's switch: muted, nothing is heard and no cue starts.
     void SetMuted(bool muted);
     bool Muted() const { return _muted; }
     // The game bus alone, under a full-screen ad.

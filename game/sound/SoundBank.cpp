@@ -118,12 +118,14 @@ std::vector<float> Crash(uint32_t seed, float woodiness) {
     for (int k = 0; k < count; ++k)
         knocks.push_back({noise.Uniform(0.02f, 0.75f), noise.Uniform(300, 900) * (2.2f - woodiness),
                           noise.Uniform(0.02f, 0.07f), noise.Uniform(0.15f, 0.5f)});
+    const float blowHz = noise.Uniform(70, 125), blowFall = noise.Uniform(25, 50);
+    const float brightness = noise.Uniform(4, 11);
     float phase = 0;
     for (size_t i = 0; i < out.size(); ++i) {
         const float t = Time(i);
-        body.SetLowPass(400 + 6500 * std::exp(-t * 7), 0.8f);
+        body.SetLowPass(400 + 6500 * std::exp(-t * brightness), 0.8f);
         const float crack = body.Process(noise.Next()) * Pluck(t, 0.001f, 0.55f + 0.2f * woodiness);
-        const float hz = 95 - 45 * std::min(1.0f, t / 0.2f);
+        const float hz = blowHz - blowFall * std::min(1.0f, t / 0.2f);
         phase += hz / SR;
         const float blow = std::sin(2 * PI * phase) * Pluck(t, 0.002f, 0.25f) * (0.6f + woodiness);
         float pieces = 0;

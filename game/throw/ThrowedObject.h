@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/reactive/Reactive.h"
 
+#include <functional>
 #include <vector>
 
 class ThrowedObectPart;
@@ -25,6 +26,10 @@ public:
     std::vector<Ref<ParticleEffect>> _boostEffs;
     Vec3 _boostDirection{0, 0.1f, 0}; // velocity change per boosted frame, not time-scaled
     float _fuelDecreasingRate = 0.1f; // fuel units per game second while boosting
+
+    // Raised on every report of a part's contact (a break, the ground), before the weapon's
+    // own effects; handlers run in the order added and must not destroy the weapon.
+    std::vector<std::function<void(Collider& child, Collider& other)>> OnChildCollision;
 
     // Vertical acceleration now: the after-ground value once the ground was touched.
     float Gravity() const;
