@@ -169,32 +169,61 @@ void Mixer::MixBlock(float* out, size_t frames) {
         const size_t bus = static_cast<size_t>(v.bus);
         const double step = double(v.pitch) * _buses[bus].rate;
         if (step <= 0) continue; // held still: silent, in place
-        float g = from * busFrom[bus];
-        const float dg = (to * busTo[bus] - g) / n;
+        // The gain ramps linearly over the block, held for 16 samples (a third of a
+        // millisecond) at a time: no step is heard, and the inner loop carries no gain.
+        const float g0 = from * busFrom[bus];
+        const float dg = (to * busTo[bus] - g0) / n;
         const float* s = v.clip->samples.data();
-        const size_t length = v.clip->samples.size();
-        const double end = static_cast<double>(length);
-        double pos = v.position;
+        const uint64_t length = v.clip->samples.size();
+        // The position in 32.32 fixed point: stepping it is one integer add, and its whole and
+        // fractional parts come out without converting a double each sample.
+        constexpr double ONE = 4294967296.0;
+        const uint64_t inc = static_cast<uint64_t>(step * ONE);
+        const uint64_t span = length << 32;
+        const uint64_t last = (length - 1) << 32; // from here on the next sample is past the end
+        uint64_t pos = static_cast<uint64_t>(v.position * ONE);
+        const float panL = v.panL, panR = v.panR;
+        float* __restrict o = out;
+        if (inc == 0) continue; // slower than the fixed point can step: held, as at rate 0
         bool done = false;
-        for (size_t i = 0; i < frames; ++i) {
-            const size_t at = static_cast<size_t>(pos);
-            const float frac = static_cast<float>(pos - static_cast<double>(at));
+        size_t i = 0;
+        while (i < frames && !done) {
+            // The stretch where the next sample is inside the clip runs without checks; the
+            // sample at the seam or the end takes the careful path below.
+            const uint64_t run = pos < last ? (last - pos + inc - 1) / inc : 0;
+            const size_t stop = i + static_cast<size_t>(std::min<uint64_t>(run, frames - i));
+            while (i < stop) {
+                const size_t chunk = std::min(stop, (i & ~size_t{15}) + 16);
+                const float g = g0 + dg * static_cast<float>(i);
+                const float gl = g * panL, gr = g * panR;
+                for (; i < chunk; ++i) {
+                    const uint64_t at = pos >> 32;
+                    const float frac =
+                        static_cast<float>(static_cast<uint32_t>(pos)) * (1.0f / ONE);
+                    const float x = s[at] + (s[at + 1] - s[at]) * frac;
+                    o[2 * i] += x * gl;
+                    o[2 * i + 1] += x * gr;
+                    pos += inc;
+                }
+            }
+            if (i >= frames) break;
+            const uint64_t at = std::min(pos >> 32, length - 1);
+            const float frac = static_cast<float>(static_cast<uint32_t>(pos)) * (1.0f / ONE);
             const float a = s[at];
             const float b = at + 1 < length ? s[at + 1] : (v.loop ? s[0] : 0.0f);
-            const float x = (a + (b - a) * frac) * g;
-            out[2 * i] += x * v.panL;
-            out[2 * i + 1] += x * v.panR;
-            g += dg;
-            pos += step;
-            if (pos >= end) {
-                if (!v.loop) {
+            const float x = (a + (b - a) * frac) * (g0 + dg * static_cast<float>(i));
+            o[2 * i] += x * panL;
+            o[2 * i + 1] += x * panR;
+            pos += inc;
+            ++i;
+            if (pos >= span) {
+                if (v.loop)
+                    pos %= span;
+                else
                     done = true;
-                    break;
-                }
-                pos = std::fmod(pos, end);
             }
         }
-        v.position = pos;
+        v.position = static_cast<double>(pos) / ONE;
         if (done || (v.stopping && v.gain <= 0)) v.id = 0;
     }
     const float masterFrom = _master;
