@@ -17,8 +17,11 @@ TEST(CommandRing, HandsRecordsOverAcrossThreadsInOrder) {
             if (ring.Push(i)) ++i;
     });
     uint64_t expected = 1, value = 0;
-    while (expected <= COUNT)
-        if (ring.Pop(value)) ASSERT_EQ(value, expected++);
+    while (expected <= COUNT) {
+        if (!ring.Pop(value)) continue;
+        ASSERT_EQ(value, expected);
+        ++expected;
+    }
     producer.join();
     EXPECT_FALSE(ring.Pop(value));
 
