@@ -8,6 +8,12 @@ namespace {
 // enough not to click.
 constexpr float RAMP_SAMPLES = AUDIO_SAMPLE_RATE * 0.005f;
 constexpr size_t BLOCK = 256;
+// Four octaves up at most: far past any cue, and the fixed-point step stays small.
+constexpr float MAX_PITCH = 16;
+constexpr float MAX_GAIN = 8;
+
+// A value from the game in [0, most]; not-a-number is 0, so a bad figure is silence, never noise.
+float Within(float x, float most) { return x >= 0 ? std::min(x, most) : 0.0f; }
 
 float Ramp(float from, float to, size_t frames) {
     return from + (to - from) * std::min(1.0f, static_cast<float>(frames) / RAMP_SAMPLES);
@@ -109,9 +115,9 @@ void Mixer::Start(const Command& c) {
     v = Voice{.id = c.voice,
               .clip = clip,
               .position = 0,
-              .pitch = std::max(0.0f, c.b),
-              .gain = std::max(0.0f, c.a),
-              .targetGain = std::max(0.0f, c.a),
+              .pitch = Within(c.b, MAX_PITCH),
+              .gain = Within(c.a, MAX_GAIN),
+              .targetGain = Within(c.a, MAX_GAIN),
               .panL = std::max(0.0f, std::cos(angle)), // exactly 0 at the far side
               .panR = std::max(0.0f, std::sin(angle)),
               .fadeStep = 0,
@@ -126,8 +132,8 @@ void Mixer::Apply(const Command& c) {
     case Op::Play: Start(c); break;
     case Op::Set:
         if (Voice* v = Find(c.voice); v && !v->stopping) {
-            v->targetGain = std::max(0.0f, c.a);
-            v->pitch = std::max(0.0f, c.b);
+            v->targetGain = Within(c.a, MAX_GAIN);
+            v->pitch = Within(c.b, MAX_PITCH);
         }
         break;
     case Op::Stop:
@@ -143,9 +149,9 @@ void Mixer::Apply(const Command& c) {
                 v.fadeStep = v.gain / std::max(1.0f, c.a * AUDIO_SAMPLE_RATE);
             }
         break;
-    case Op::BusGain: _buses[static_cast<size_t>(c.bus)].targetGain = std::max(0.0f, c.a); break;
-    case Op::BusRate: _buses[static_cast<size_t>(c.bus)].rate = std::max(0.0f, c.a); break;
-    case Op::Master: _targetMaster = std::max(0.0f, c.a); break;
+    case Op::BusGain: _buses[static_cast<size_t>(c.bus)].targetGain = Within(c.a, MAX_GAIN); break;
+    case Op::BusRate: _buses[static_cast<size_t>(c.bus)].rate = Within(c.a, MAX_PITCH); break;
+    case Op::Master: _targetMaster = Within(c.a, MAX_GAIN); break;
     case Op::Pause: _paused = c.flag; break;
     }
 }
@@ -166,6 +172,10 @@ void Mixer::MixBlock(float* out, size_t frames) {
         float to = v.stopping ? std::max(0.0f, v.gain - v.fadeStep * n)
                               : Ramp(v.gain, v.targetGain, frames);
         v.gain = to;
+        if (v.stopping && to <= 0 && from <= 0) {
+            v.id = 0; // faded out, even while its bus is held
+            continue;
+        }
         const size_t bus = static_cast<size_t>(v.bus);
         const double step = double(v.pitch) * _buses[bus].rate;
         if (step <= 0) continue; // held still: silent, in place
@@ -181,10 +191,10 @@ void Mixer::MixBlock(float* out, size_t frames) {
         const uint64_t inc = static_cast<uint64_t>(step * ONE);
         const uint64_t span = length << 32;
         const uint64_t last = (length - 1) << 32; // from here on the next sample is past the end
+        if (inc == 0) continue; // slower than the fixed point can step: held, as at rate 0
         uint64_t pos = static_cast<uint64_t>(v.position * ONE);
         const float panL = v.panL, panR = v.panR;
         float* __restrict o = out;
-        if (inc == 0) continue; // slower than the fixed point can step: held, as at rate 0
         bool done = false;
         size_t i = 0;
         while (i < frames && !done) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -173,6 +174,18 @@ TEST_F(MixerTest, MasterGainMutesEverythingAndS16MatchesFloat) {
     mixer.SetMasterGain(0);
     Render(mixer, 960);
     EXPECT_EQ(Peak(Render(mixer, 960)), 0.0f);
+}
+
+TEST_F(MixerTest, NonsenseFiguresPlaySilenceNotNoise) {
+    VoiceId v = mixer.Play(clips.sine, {.gain = std::nanf(""), .pitch = 1, .loop = true});
+    mixer.Play(clips.sine, {.gain = 0.5f, .pitch = std::nanf(""), .loop = true});
+    mixer.Play(clips.sine, {.gain = 0.5f, .pitch = 1e30f, .loop = true}); // clamped, not wrapped
+    auto out = Render(mixer, 512);
+    for (float x : out) ASSERT_TRUE(std::isfinite(x));
+    mixer.Set(v, std::numeric_limits<float>::infinity(), std::nanf(""));
+    out = Render(mixer, 512);
+    for (float x : out) ASSERT_TRUE(std::isfinite(x));
+    EXPECT_LE(Peak(out), 1.0f);
 }
 
 TEST(MixerRing, AFullRingDropsCommandsAndSaysSo) {
