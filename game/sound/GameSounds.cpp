@@ -108,13 +108,15 @@ void GameSounds::Start() {
 }
 
 void GameSounds::Update() {
+    // Nothing to be heard (headless, no device, muted for the run): no work at all.
     AudioSystem* audio = SoundService();
+    if (!audio || !audio->Live()) return;
     _crashesThisFrame = 0;
     _crashLoad *= 0.85f;
     const bool adUp = _ads && _ads->IsShowingVideoAd();
     if (adUp != _adUp) {
         _adUp = adUp;
-        if (audio) audio->SetGameBusMuted(adUp);
+        audio->SetGameBusMuted(adUp);
     }
     FollowPlayer();
     if (_thrower && !_weapon) UpdateSpin(*_thrower);
