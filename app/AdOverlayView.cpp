@@ -23,6 +23,7 @@ bool CanClose(const AdOverlay& ad) {
 class AdTouches : public EngineSystem {
 public:
     explicit AdTouches(LocalAdNetwork& network) : _network(network) {}
+    SystemSlot Slot() const override { return SystemSlot::AdTouches; }
 
     void PollInput() override {
         // Fingers lifted last frame are free again.

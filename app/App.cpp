@@ -59,19 +59,15 @@ int Fail(const std::string& message, int code = 1) {
 }
 
 // The whole script is read and checked before anything runs; the first bad line is the error.
-struct ScriptLoad {
-    std::vector<TouchEvent> events;
-    std::string error;
-};
-ScriptLoad LoadScript(const Options& options) {
+Result<std::vector<TouchEvent>> LoadScript(const Options& options) {
     std::ifstream in(options.script, std::ios::binary);
-    if (!in) return {{}, options.script + ": " + std::strerror(errno)};
+    if (!in) return Error{options.script + ": " + std::strerror(errno)};
     std::stringstream text;
     text << in.rdbuf();
     TouchScriptResult parsed = ParseTouchScript(
         text.str(), {.screenWidth = options.screenWidth, .screenHeight = options.screenHeight});
-    if (!parsed.Ok()) return {{}, options.script + ": " + parsed.error->ToString()};
-    return {std::move(parsed.events), {}};
+    if (!parsed) return Error{options.script + ": " + parsed.GetError().message};
+    return parsed;
 }
 
 // Where a play was when the watchdog gave up on it.
@@ -134,19 +130,21 @@ void OpenSound(Engine& engine, bool windowed, bool mute) {
 int RunApp(const Options& options) {
     // All input is read and checked before anything is made on disk, so a refused start leaves
     // no trace; then the log file, so that what follows (the store above all) is reported there.
-    DataPathsResult resolved = ResolveDataPaths(options.dataDir);
-    if (!resolved.paths) return Fail(resolved.error);
-    const DataPaths& paths = *resolved.paths;
+    Result<DataPaths> resolved = ResolveDataPaths(options.dataDir);
+    if (!resolved) return Fail(resolved.GetError().message);
+    const DataPaths& paths = *resolved;
 
-    ScriptLoad script;
+    Result<std::vector<TouchEvent>> script = std::vector<TouchEvent>{};
     if (!options.script.empty()) {
         script = LoadScript(options);
-        if (!script.error.empty()) return Fail(script.error, 2);
+        if (!script) return Fail(script.GetError().message, 2);
     }
 
-    SettingsResult loaded = LoadSettings(paths.settingsFile, ProcessEnv, options.settings);
-    if (!loaded.settings) return Fail(loaded.error, loaded.commandLine ? 2 : 1);
-    const Settings& settings = *loaded.settings;
+    Result<Settings> loaded = LoadSettings(paths.settingsFile, ProcessEnv, options.settings);
+    if (!loaded)
+        return Fail(loaded.GetError().message,
+                    loaded.GetError().code == SETTINGS_COMMAND_LINE ? 2 : 1);
+    const Settings& settings = *loaded;
 
     // The script is read already; a recording over it would lose it if the run ended early.
     std::error_code sameError;
@@ -165,7 +163,8 @@ int RunApp(const Options& options) {
         outputs.Add(outputs.file);
     }
 
-    if (std::string error = CreateDataDirs(paths); !error.empty()) return outputs.Fail(error);
+    if (Result<Done> made = CreateDataDirs(paths); !made)
+        return outputs.Fail(made.GetError().message);
 
     // One copy per data directory: a second one would save over the first one's progress.
     DataDirLock::Result dirLock = DataDirLock::Acquire(paths.dataDir);
@@ -174,8 +173,9 @@ int RunApp(const Options& options) {
     // The player's progress: a store that cannot be opened stops the game rather than starting
     // over with an empty one.
     PrefsOpenResult opened = SqlitePrefsStore::Open(paths.dataDir / SqlitePrefsStore::FILE_NAME);
-    if (!opened) return outputs.Fail(opened.error);
-    Prefs::Scope prefs(*opened.store);
+    if (!opened) return outputs.Fail(opened.GetError().message);
+    SqlitePrefsStore& store = **opened;
+    Prefs::Scope prefs(store);
     // Analytics events waiting to be sent; a damaged outbox stops start-up like a damaged store.
     OutboxOpenResult outbox =
         Outbox::Open(paths.dataDir / LocalAnalytics::FILE_NAME, LocalAnalytics::OUTBOX_CAPACITY);
@@ -204,7 +204,7 @@ int RunApp(const Options& options) {
 
     LocalRemoteConfig remoteConfig({.url = settings.remoteConfigUrl,
                                     .ranges = RemoteConfigDataStore::AcceptedRanges(),
-                                    .keptIn = opened.store.get()});
+                                    .keptIn = &store});
     RemoteConfigs::Scope remoteConfigScope(remoteConfig);
     // Outlives the engine: its worker may still be delivering while the scene goes down. Its
     // clock is stepped with the game frames in every run (a window runs them at 60 per second
@@ -275,9 +275,9 @@ int RunApp(const Options& options) {
     // A save that failed stops the run at the end of its frame, before anything reports
     // progress the disk does not hold; the store refuses every later write.
     auto saveFailed = [&]() -> bool {
-        if (!opened.store->Failed()) return false;
+        if (!store.Failed()) return false;
         if (code == 0) {
-            Log::Error(opened.store->Failure() + "; the run stops, what was saved before is kept");
+            Log::Error(store.Failure() + "; the run stops, what was saved before is kept");
             code = 1;
         }
         return true;
@@ -289,7 +289,7 @@ int RunApp(const Options& options) {
         if (options.frames && frame >= *options.frames) return false;
         if (options.autoplay && session.PlaysDone() >= *options.autoplay) return false;
         if (!scriptStarted && session.InGame()) {
-            session.Finger().SetScript(std::move(script.events));
+            session.Finger().SetScript(std::move(script).Get());
             scriptStarted = true;
         }
         if (recorder && !recorder->Started() && session.InGame())

@@ -53,33 +53,30 @@ std::string MakeDir(const fs::path& dir, std::string_view what) {
 
 const char* ProcessEnv(const char* name) { return std::getenv(name); }
 
-DataPathsResult ResolveDataPaths(std::string_view dataDirFlag, const EnvLookup& env) {
-    DataPathsResult result;
+Result<DataPaths> ResolveDataPaths(std::string_view dataDirFlag, const EnvLookup& env) {
     DataPaths paths;
+    std::string error;
     if (!dataDirFlag.empty()) {
         std::error_code ec;
         paths.dataDir = fs::absolute(fs::path(dataDirFlag), ec).lexically_normal();
-        if (ec) {
-            result.error =
-                "cannot use --data-dir " + std::string(dataDirFlag) + ": " + ec.message();
-            return result;
-        }
-    } else if (auto dir = XdgDir(env, "XDG_DATA_HOME", ".local/share", result.error)) {
+        if (ec)
+            return Error{"cannot use --data-dir " + std::string(dataDirFlag) + ": " + ec.message()};
+    } else if (auto dir = XdgDir(env, "XDG_DATA_HOME", ".local/share", error)) {
         paths.dataDir = *dir;
     } else {
-        return result;
+        return Error{error};
     }
-    auto config = XdgDir(env, "XDG_CONFIG_HOME", ".config", result.error);
-    if (!config) return result;
+    auto config = XdgDir(env, "XDG_CONFIG_HOME", ".config", error);
+    if (!config) return Error{error};
     paths.settingsFile = *config / "settings.json";
-    auto state = XdgDir(env, "XDG_STATE_HOME", ".local/state", result.error);
-    if (!state) return result;
+    auto state = XdgDir(env, "XDG_STATE_HOME", ".local/state", error);
+    if (!state) return Error{error};
     paths.stateDir = *state;
-    result.paths = std::move(paths);
-    return result;
+    return paths;
 }
 
-std::string CreateDataDirs(const DataPaths& paths) {
-    if (auto error = MakeDir(paths.dataDir, "data"); !error.empty()) return error;
-    return MakeDir(paths.stateDir, "state");
+Result<Done> CreateDataDirs(const DataPaths& paths) {
+    if (auto error = MakeDir(paths.dataDir, "data"); !error.empty()) return Error{error};
+    if (auto error = MakeDir(paths.stateDir, "state"); !error.empty()) return Error{error};
+    return Done{};
 }

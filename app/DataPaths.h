@@ -2,6 +2,8 @@
 // and logs, following the XDG base directories unless --data-dir says otherwise.
 #pragma once
 
+#include "engine/core/Result.h"
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -17,22 +19,16 @@ struct DataPaths {
     std::filesystem::path stateDir{};
 };
 
-struct DataPathsResult {
-    std::optional<DataPaths> paths; // empty on failure
-    std::string error;              // one line naming what is missing or wrong
-};
-
 // Reads an environment variable; null or empty counts as unset.
 using EnvLookup = std::function<const char*(const char* name)>;
 const char* ProcessEnv(const char* name);
 
 // Computes the paths without touching the disk. `dataDirFlag` is the --data-dir value (empty: not
 // given), made absolute against the working directory. Relative XDG values are ignored, as the
-// XDG spec asks.
-[[nodiscard]] DataPathsResult ResolveDataPaths(std::string_view dataDirFlag,
-                                               const EnvLookup& env = ProcessEnv);
+// XDG Base Directory rules ask.
+Result<DataPaths> ResolveDataPaths(std::string_view dataDirFlag, const EnvLookup& env = ProcessEnv);
 
 // Creates the data and state directories (mode 0700 for new ones) and checks that files can be
-// made in them. Returns an empty string on success, else a one-line error naming the directory
-// and the system's reason (permission denied, read-only file system, ...).
-[[nodiscard]] std::string CreateDataDirs(const DataPaths& paths);
+// made in them. The error names the directory and the system's reason (permission denied,
+// read-only file system, ...).
+Result<Done> CreateDataDirs(const DataPaths& paths);

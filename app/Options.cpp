@@ -47,7 +47,7 @@ CLI::Validator NotEmpty() {
 }
 } // namespace
 
-ParseResult ParseOptions(int argc, char** argv) {
+Result<Options> ParseOptions(int argc, char** argv) {
     Options o;
     std::string screen, frames, autoplay, seed, screenshotFrame;
     CLI::App cli{"Saw Fling: spin, let go, fly."};
@@ -114,14 +114,15 @@ ParseResult ParseOptions(int argc, char** argv) {
         }
     } catch (const CLI::CallForHelp& e) {
         std::cout << cli.help();
-        return {std::nullopt, 0};
+        return Error{"", 0};
     } catch (const CLI::CallForVersion& e) {
         std::cout << cli.version() << "\n";
-        return {std::nullopt, 0};
+        return Error{"", 0};
     } catch (const CLI::ParseError& e) {
         // CLI11's own messages quote the arguments as given, however long.
-        std::cerr << "sawfling: " << EchoInput(e.what(), MAX_ERROR_BYTES) << " (see --help)\n";
-        return {std::nullopt, 2};
+        Error error{EchoInput(e.what(), MAX_ERROR_BYTES) + " (see --help)", 2};
+        std::cerr << "sawfling: " << error.message << "\n";
+        return error;
     }
-    return {o, 0};
+    return o;
 }

@@ -1,6 +1,8 @@
 // The command line of the sawfling executable.
 #pragma once
 
+#include "engine/core/Result.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -28,10 +30,6 @@ struct Options {
     std::map<std::string, std::string> settings;
 };
 
-struct ParseResult {
-    std::optional<Options> options; // empty: exit with `exitCode` (help, version, bad input)
-    int exitCode = 0;
-};
-
-// Prints help, the version or a one-line error itself; bad input gives exit code 2.
-ParseResult ParseOptions(int argc, char** argv);
+// Prints help, the version or a one-line error itself. Without options the program exits with
+// the error's code: 0 after help or the version (no message), 2 for bad input.
+Result<Options> ParseOptions(int argc, char** argv);

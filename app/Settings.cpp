@@ -137,9 +137,9 @@ std::string CheckTogether(const Settings& s) {
     return {};
 }
 
-SettingsResult Done(Settings s) {
-    if (std::string problem = CheckTogether(s); !problem.empty()) return {{}, problem};
-    return {std::move(s), {}};
+Result<Settings> Checked(Settings s) {
+    if (std::string problem = CheckTogether(s); !problem.empty()) return Error{problem};
+    return s;
 }
 
 std::string LineAndColumn(std::string_view text, size_t byte) {
@@ -279,37 +279,38 @@ std::string Settings::RedactedDescription() const {
     return out.str();
 }
 
-SettingsResult ParseSettingsText(std::string_view text, const std::string& fileName) {
+Result<Settings> ParseSettingsText(std::string_view text, const std::string& fileName) {
     Settings s;
-    if (std::string problem = ParseInto(text, fileName, s); !problem.empty()) return {{}, problem};
-    return {std::move(s), {}};
+    if (std::string problem = ParseInto(text, fileName, s); !problem.empty()) return Error{problem};
+    return s;
 }
 
-SettingsResult LoadSettings(const fs::path& file, const EnvLookup& env,
-                            const std::map<std::string, std::string>& flags) {
+Result<Settings> LoadSettings(const fs::path& file, const EnvLookup& env,
+                              const std::map<std::string, std::string>& flags) {
     // The command line first: its faults are usage errors, whatever the file holds.
     Settings scratch;
     std::string problem = StoreFlags(scratch, flags);
-    if (!problem.empty()) return {{}, problem, true};
+    if (!problem.empty()) return Error{problem, SETTINGS_COMMAND_LINE};
     std::optional<std::string> text = ReadText(file, problem);
-    if (!text) return {{}, problem};
-    SettingsResult parsed = ParseSettingsText(*text, file.string());
-    if (!parsed.settings) return parsed;
-    Settings s = std::move(*parsed.settings);
+    if (!text) return Error{problem};
+    Result<Settings> parsed = ParseSettingsText(*text, file.string());
+    if (!parsed) return parsed;
+    Settings s = std::move(parsed).Get();
     for (const Entry& e : Entries()) {
         std::string name = EnvName(e.key);
         const char* value = env(name.c_str());
         if (!value || !*value) continue;
-        if (problem = StoreText(s, e, value); !problem.empty()) return {{}, name + ": " + problem};
+        if (problem = StoreText(s, e, value); !problem.empty()) return Error{name + ": " + problem};
     }
     return MergeSettings(std::move(s), flags);
 }
 
-SettingsResult MergeSettings(Settings base, const std::map<std::string, std::string>& flags) {
-    if (std::string problem = StoreFlags(base, flags); !problem.empty()) return {{}, problem, true};
-    SettingsResult done = Done(std::move(base));
+Result<Settings> MergeSettings(Settings base, const std::map<std::string, std::string>& flags) {
+    if (std::string problem = StoreFlags(base, flags); !problem.empty())
+        return Error{problem, SETTINGS_COMMAND_LINE};
+    Result<Settings> done = Checked(std::move(base));
     // The range is the command line's fault when it set either end.
-    done.commandLine = !done.settings &&
-                       (flags.count("ads_latency_min") != 0 || flags.count("ads_latency_max") != 0);
+    if (!done && (flags.count("ads_latency_min") != 0 || flags.count("ads_latency_max") != 0))
+        return Error{done.GetError().message, SETTINGS_COMMAND_LINE};
     return done;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/DataPaths.h"
+#include "engine/core/Result.h"
 
 #include <filesystem>
 #include <map>
@@ -38,13 +39,10 @@ struct Settings {
 // Ad loads take from 0 to this many seconds; a longer latency is refused as a setting.
 constexpr double MAX_AD_LATENCY_SECONDS = 60;
 
-struct SettingsResult {
-    std::optional<Settings> settings; // empty on failure
-    std::string error;                // one line naming the file or variable and the problem
-    // The fault lies in the command line's settings (a usage error), not in the file or the
-    // environment.
-    bool commandLine = false;
-};
+// The code of a settings error whose fault lies in the command line's settings (a usage error),
+// not in the file or the environment (code 0). The message names the file or variable and the
+// problem.
+constexpr int SETTINGS_COMMAND_LINE = 1;
 
 // The keys as the file and the command line spell them; the environment variable of a key is
 // SAWFLING_ and the key in upper case (SAWFLING_REMOTE_CONFIG_URL).
@@ -54,15 +52,13 @@ const std::vector<std::string_view>& SettingKeys();
 // command line's `flags` (key to text) over both. A malformed file fails with an error naming
 // it, and the file is left as it is. The flags are checked first, so a bad one is reported as
 // the command line's whatever the file holds; so is a latency range made upside down by a flag.
-[[nodiscard]] SettingsResult LoadSettings(const std::filesystem::path& file,
-                                          const EnvLookup& env = ProcessEnv,
-                                          const std::map<std::string, std::string>& flags = {});
+Result<Settings> LoadSettings(const std::filesystem::path& file, const EnvLookup& env = ProcessEnv,
+                              const std::map<std::string, std::string>& flags = {});
 
 // The settings file's text over the defaults; `fileName` names it in errors. The check across
 // keys waits for the other layers (LoadSettings).
-[[nodiscard]] SettingsResult ParseSettingsText(std::string_view text, const std::string& fileName);
+Result<Settings> ParseSettingsText(std::string_view text, const std::string& fileName);
 
 // The command line's settings, key to text, over `base`; an unknown key or a bad value fails.
 // Values are checked together once all layers are in (ads_latency_min <= ads_latency_max).
-[[nodiscard]] SettingsResult MergeSettings(Settings base,
-                                           const std::map<std::string, std::string>& flags);
+Result<Settings> MergeSettings(Settings base, const std::map<std::string, std::string>& flags);

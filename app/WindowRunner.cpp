@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <thread>
 
 namespace {
@@ -69,14 +68,15 @@ private:
 } // namespace
 
 int RunWindowed(Engine& engine, const WindowOptions& options) {
-    auto look = std::make_shared<GameLook>();
     GameLook::AddArtwork(RenderAssets::Install(engine));
+    // Before the game scene is built, so its recipes give their objects looks.
+    GameLook::Enable(engine.GetScene());
     std::string error;
     RenderSystem* render = RenderSystem::Open(
         engine,
         RenderSystemDef{.window = options.window,
                         .touchesFromWindow = options.touchesFromWindow,
-                        .beforeDraw = [look](Scene& scene) { look->Dress(scene); }},
+                        .beforeDraw = [](Scene& scene) { GameLook::ApplyPending(scene); }},
         error);
     if (!render) {
         std::fprintf(stderr, "sawfling: %s\n", error.c_str());
@@ -99,8 +99,8 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     bool goOn = true;
     int code = 0;
     while (goOn && !engine.QuitRequested()) {
-        // Events first, so a touch lands in the next game frame.
-        render->PumpEvents();
+        // Window events are pumped by each game frame's input phase, before its touches are
+        // taken; a drawing with no frame due leaves them queued for the next one.
         const int due = lockstep ? 1 : clock.Due(now());
         bool photographed = false;
         for (int i = 0; i < due && goOn && !engine.QuitRequested(); ++i) {

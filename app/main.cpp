@@ -3,7 +3,7 @@
 #include "app/Options.h"
 
 int main(int argc, char** argv) {
-    ParseResult parsed = ParseOptions(argc, argv);
-    if (!parsed.options) return parsed.exitCode;
-    return RunApp(*parsed.options);
+    Result<Options> parsed = ParseOptions(argc, argv);
+    if (!parsed) return parsed.GetError().code;
+    return RunApp(*parsed);
 }

@@ -32,6 +32,7 @@ struct PhysicsTime {
 class PhysicsStepBegins : public EngineSystem {
 public:
     explicit PhysicsStepBegins(PhysicsTime& time) : _time(&time) {}
+    SystemSlot Slot() const override { return SystemSlot::BeforePhysicsProbe; }
     void FixedStep(float) override { _time->began = Clock::now(); }
 
 private:
@@ -40,6 +41,7 @@ private:
 class PhysicsStepEnds : public EngineSystem {
 public:
     explicit PhysicsStepEnds(PhysicsTime& time) : _time(&time) {}
+    SystemSlot Slot() const override { return SystemSlot::AfterPhysicsProbe; }
     void FixedStep(float) override { _time->total += Seconds(Clock::now() - _time->began); }
 
 private:

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -27,12 +26,12 @@ static void BM_WindowedFlightFrame(benchmark::State& state) {
     std::ostringstream lines;
     PlaySession session(engine, lines);
     session.UseBot(1, BotStyle::FullSpeed);
-    auto look = std::make_shared<GameLook>();
     GameLook::AddArtwork(RenderAssets::Install(engine));
+    GameLook::Enable(engine.GetScene());
     RenderSystemDef def;
     def.window.vsync = false;
     def.touchesFromWindow = false;
-    def.beforeDraw = [look](Scene& scene) { look->Dress(scene); };
+    def.beforeDraw = [](Scene& scene) { GameLook::ApplyPending(scene); };
     std::string error;
     RenderSystem* render = RenderSystem::Open(engine, std::move(def), error);
     if (!render) {

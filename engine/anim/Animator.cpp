@@ -30,16 +30,6 @@ Animator::~Animator() {
             system->Unregister(*this);
 }
 
-void Animator::AddState(AnimState state) {
-    if (int i = FindState(state.name); i >= 0) {
-        _states[static_cast<size_t>(i)] = std::move(state);
-        return;
-    }
-    _states.push_back(std::move(state));
-}
-
-bool Animator::HasState(std::string_view name) const { return FindState(name) >= 0; }
-
 int Animator::FindState(std::string_view name) const {
     for (size_t i = 0; i < _states.size(); ++i)
         if (_states[i].name == name) return static_cast<int>(i);
@@ -120,7 +110,7 @@ AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int) const { return Info(_n
 bool Animator::IsInTransition(int) const { return _next.state >= 0; }
 
 void Animator::Advance(float deltaSeconds) {
-    float dt = std::max(0.0f, deltaSeconds) * _speed;
+    float dt = std::max(0.0f, deltaSeconds);
     const uint64_t frame = Time::FrameCount();
     if (_current.state >= 0 && _current.enteredFrame != frame) _current.time += dt;
     if (_next.state >= 0 && _next.enteredFrame != frame) {

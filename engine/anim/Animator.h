@@ -37,9 +37,6 @@ public:
     explicit Animator(AnimatorDef def = {});
     ~Animator() override;
 
-    void AddState(AnimState state);
-    bool HasState(std::string_view name) const;
-
     // Enters `name` at its start, ending any cross-fade. An unknown name logs an error and
     // changes nothing. Layer 0 is the only layer.
     void Play(std::string_view name, int layer = 0);
@@ -56,9 +53,6 @@ public:
 
     AnimatorUpdateMode UpdateMode() const { return _updateMode; }
     void SetUpdateMode(AnimatorUpdateMode mode) { _updateMode = mode; }
-    // Playback rate; 0 freezes, negative is treated as 0.
-    float Speed() const { return _speed; }
-    void SetSpeed(float speed) { _speed = speed < 0 ? 0 : speed; }
 
     // Advances by `deltaSeconds` (already in this animator's clock) and poses the bones. The
     // animation system calls it once per frame.
@@ -102,7 +96,6 @@ private:
     bool _fadeFromSnapshot = false;
     std::vector<Bone> _bones;
     AnimatorUpdateMode _updateMode;
-    float _speed = 1;
     bool _registered = false;
 };
 
@@ -114,6 +107,7 @@ public:
     void Register(Animator& animator);
     void Unregister(Animator& animator);
     void AfterFrameSteps() override;
+    SystemSlot Slot() const override { return SystemSlot::Animation; }
 
 private:
     std::vector<Ref<Animator>> _animators;

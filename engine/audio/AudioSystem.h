@@ -45,6 +45,7 @@ public:
 
     Mixer& GetMixer() { return _mixer; }
 
+    SystemSlot Slot() const override { return SystemSlot::Sound; }
     void Pause(bool paused) override;
     void FrameEnded() override;
 

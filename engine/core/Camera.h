@@ -9,7 +9,6 @@
 struct Ray {
     Vec3 origin{};
     Vec3 direction{}; // unit length
-    Vec3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
 struct CameraDef {

@@ -3,6 +3,8 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Time.h"
 
+#include <algorithm>
+
 namespace {
 Engine* gEngine = nullptr;
 } // namespace
@@ -22,24 +24,46 @@ Engine::~Engine() {
 
 Engine* Engine::Current() { return gEngine; }
 
-// By index: a system may be added from inside a hook (a module set up on first use).
+// After the last system of the same or an earlier slot: probes sharing a slot keep the order
+// they were added in.
+void Engine::Insert(std::unique_ptr<EngineSystem> system) {
+    const SystemSlot slot = system->Slot();
+    auto at = std::upper_bound(
+        _systems.begin(), _systems.end(), slot,
+        [](SystemSlot s, const std::unique_ptr<EngineSystem>& other) { return s < other->Slot(); });
+    SF_ASSERT(slot == SystemSlot::BeforePhysicsProbe || slot == SystemSlot::AfterPhysicsProbe ||
+                  slot == SystemSlot::Probe || at == _systems.begin() ||
+                  (*(at - 1))->Slot() != slot,
+              "one system a slot");
+    _systems.insert(at, std::move(system));
+}
+
+// By index: a system may be added from inside a hook (a module set up on first use), before or
+// after the one running.
 template <class F>
 void Engine::ForEachSystem(F&& hook) {
-    for (size_t i = 0; i < _systems.size(); ++i) hook(*_systems[i]);
+    for (size_t i = 0; i < _systems.size(); ++i) {
+        EngineSystem* running = _systems[i].get();
+        hook(*running);
+        if (_systems[i].get() != running)
+            for (size_t k = 0; k < _systems.size(); ++k)
+                if (_systems[k].get() == running) i = k;
+    }
 }
 
 void Engine::RunFrame() {
     // 1. Main-thread dispatcher: work other threads handed over.
     _dispatcher.Drain();
 
-    // 2. Input: window events become touches; focus changes become pause notices.
+    // 2. Input, by slot: the ads clock, the reminders, the window's events, the touches, the
+    //    UI's presses and clicks, an ad's hold on touches, the touch recorder.
     ForEachSystem([&](EngineSystem& s) { s.PollInput(); });
 
     // 3. Clocks: a fixed real delta in every run; a window keeps frames at that rate.
     Time::Advance(_config.frameDelta);
 
     // 4. Fixed steps, in scaled time: a slowed game keeps stepping at the same real rate when
-    //    the step is scaled with it.
+    //    the step is scaled with it. Physics steps and delivers its contacts.
     _fixedAccumulator += Time::DeltaTime();
     while (_fixedAccumulator >= Time::FixedStep()) {
         float step = Time::FixedStep();
@@ -50,7 +74,7 @@ void Engine::RunFrame() {
     // 5. First-frame steps of components that became active since the last frame.
     _scene->RunFirstFrameSteps();
 
-    // 6. Per-frame steps, then the every-frame tick streams.
+    // 6. Per-frame steps, then by slot the animation advance and the every-frame tick streams.
     _scene->RunFrameSteps();
     ForEachSystem([&](EngineSystem& s) { s.AfterFrameSteps(); });
 
@@ -60,8 +84,8 @@ void Engine::RunFrame() {
     // 8. End of frame: destructions complete, then a requested scene load.
     _scene->EndFrame();
 
-    // 9. Render (windowed runs only have a renderer): the frame's poses are kept, then drawn
-    //    unless the caller draws on the display's clock.
+    // 9. Render (windowed runs only have a renderer, the window's system): the frame's poses
+    //    are kept, then drawn unless the caller draws on the display's clock.
     ForEachSystem([&](EngineSystem& s) { s.FrameEnded(); });
     if (_frameDraw == FrameDraw::Now) Render(1);
 }

@@ -9,10 +9,40 @@
 #include <memory>
 #include <vector>
 
-// A module's hooks into the frame; each runs at its labelled place in RunFrame.
+// A system's place in the frame, in frame order. Inside every phase the systems that take part
+// run in this order, whenever they were added; docs/frame.md lists each phase's systems. Each of
+// the game's systems has a place of its own; the probes are for tools that time or record the
+// frame, and probes in the same place run in the order they were added.
+enum class SystemSlot {
+    // Input
+    AdsClock,      // the ads network's clock catches up with the engine's real clock
+    Notifications, // the reminder service's signals, and the reminders that are due
+    Window,        // window events become queued touches, pause notices and a quit request
+    Touches,       // the frame's touches are taken from the touch source
+    UI,            // touches become button presses and clicks
+    AdTouches,     // a full-screen ad holds the touches that began on it
+    TouchRecorder, // what reaches the game is written to a touch script
+    // Fixed steps
+    BeforePhysicsProbe,
+    Physics,
+    AfterPhysicsProbe,
+    // After the per-frame steps
+    Animation, // every live animator advances
+    Ticks,     // the every-frame tick streams
+    // At the end of the frame, and at pause notices
+    Sound, // the game bus follows the time scale; an offline device renders the frame's samples
+    // No hooks: the artwork registry the renderer draws from. The window (above) is the one
+    // system that keeps the frame's poses and draws.
+    RenderAssets,
+    Probe, // last in every phase
+};
+
+// A module's hooks into the frame; each runs at its labelled place in RunFrame, at the
+// system's slot inside it.
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    virtual SystemSlot Slot() const = 0;
     virtual void PollInput() {}
     // One physics step of `dt` scaled seconds, contact notices delivered after it.
     virtual void FixedStep(float /*dt*/) {}
@@ -49,13 +79,14 @@ public:
     Dispatcher& GetDispatcher() { return _dispatcher; }
     const EngineConfig& Config() const { return _config; }
 
-    // Systems run their hooks in the order they were added; the engine owns them and they
-    // outlive the scene.
+    // Systems run their hooks in the order of their slots, whenever they were added; the engine
+    // owns them and they outlive the scene. A system added from inside a hook takes part in
+    // that phase when its slot comes later.
     template <class T, class... Args>
     T& AddSystem(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& s = *owned;
-        _systems.push_back(std::move(owned));
+        Insert(std::move(owned));
         return s;
     }
     template <class T>
@@ -78,6 +109,7 @@ public:
     bool QuitRequested() const { return _quit; }
 
 private:
+    void Insert(std::unique_ptr<EngineSystem> system);
     template <class F>
     void ForEachSystem(F&& hook);
 

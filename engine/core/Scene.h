@@ -111,7 +111,6 @@ private:
     void OnDeactivated(SceneObject& o);
     void Wake(Component& c);
     void CompleteDestructions();
-    void DestroyNow(SceneObject& root);
 
     std::vector<std::unique_ptr<SceneExtension>> _extensions; // first, so it goes last
     std::vector<std::unique_ptr<SceneObject>> _objects;       // creation order

@@ -51,8 +51,6 @@ public:
     Vec3 Up() const { return Rotation() * Vec3::Up(); }
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
-    Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
-    Vec3 InverseTransformDirection(Vec3 world) const { return Rotation().Inverse() * world; }
 
     // Moves on at every write to this transform's own values, so that a system mirroring the
     // pose (a physics body) can tell a direct write from its own.

@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/render/SceneLooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +27,11 @@ float ParticleEffect::NextFloat() {
 }
 
 void ParticleEffect::Awake() {
+    scene_looks::Add(*this); // the window's renderer draws the particles from this list
     if (_def.playOnAwake) Play();
 }
+
+void ParticleEffect::OnDestroy() { scene_looks::Remove(*this); }
 
 void ParticleEffect::Play() {
     if (_playing) return;

@@ -74,7 +74,6 @@ public:
 
     // Playing: started and not stopped, and not a finished single cycle.
     bool IsPlaying() const { return _playing; }
-    bool IsEmitting() const { return _playing && _def.emission.enabled; }
     // Playing or with particles still alive.
     bool IsAlive() const { return _playing || !_particles.empty(); }
 
@@ -83,7 +82,6 @@ public:
     const ParticleEffectDef& Def() const { return _def; }
     ParticleEffectDef& MutableDef() { return _def; }
 
-    float CycleTime() const { return _time; } // seconds into the current cycle
     int ParticleCount() const { return static_cast<int>(_particles.size()); }
     std::span<const Particle> Particles() const { return _particles; }
     // A particle's position in world space, whichever space it is simulated in.
@@ -94,6 +92,7 @@ public:
 
 protected:
     void Awake() override;
+    void OnDestroy() override;
     void Update() override;
 
 private:

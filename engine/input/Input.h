@@ -45,6 +45,7 @@ public:
     void SetPointerOverUIHook(PointerOverUIHook hook);
 
     void PollInput() override;
+    SystemSlot Slot() const override { return SystemSlot::Touches; }
 
 private:
     std::unique_ptr<TouchSource> _source;

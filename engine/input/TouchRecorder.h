@@ -25,6 +25,7 @@ public:
     bool Ok() const { return static_cast<bool>(*_out); }
 
     void PollInput() override;
+    SystemSlot Slot() const override { return SystemSlot::TouchRecorder; }
 
 private:
     std::ostream* _out;

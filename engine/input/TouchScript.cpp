@@ -6,10 +6,6 @@
 #include <cmath>
 #include <map>
 
-std::string TouchScriptError::ToString() const {
-    return "line " + std::to_string(line) + ": " + message;
-}
-
 namespace {
 std::vector<std::string_view> SplitWords(std::string_view line) {
     std::vector<std::string_view> words;
@@ -54,11 +50,9 @@ bool ParseNotice(std::string_view word, TouchAction& out) {
 } // namespace
 
 TouchScriptResult ParseTouchScript(std::string_view text, TouchScriptLimits limits) {
-    TouchScriptResult result;
-    auto fail = [&](int line, std::string message) {
-        result.events.clear();
-        result.error = TouchScriptError{line, std::move(message)};
-        return result;
+    std::vector<TouchEvent> events;
+    auto fail = [](int line, const std::string& message) -> TouchScriptResult {
+        return Error{"line " + std::to_string(line) + ": " + message, line};
     };
 
     std::map<int, bool> fingerDown;
@@ -86,7 +80,7 @@ TouchScriptResult ParseTouchScript(std::string_view text, TouchScriptLimits limi
                 return fail(lineNumber, "frame " + std::to_string(e.frame) + " comes after frame " +
                                             std::to_string(lastFrame));
             lastFrame = e.frame;
-            result.events.push_back(e);
+            events.push_back(e);
             continue;
         }
         if (words.size() != 4 && words.size() != 5)
@@ -129,7 +123,7 @@ TouchScriptResult ParseTouchScript(std::string_view text, TouchScriptLimits limi
         if (e.action != TouchAction::Down && !down)
             return fail(lineNumber, "finger " + std::to_string(e.fingerId) + " is not down");
         if (e.action != TouchAction::Move) down = e.action == TouchAction::Down;
-        result.events.push_back(e);
+        events.push_back(e);
     }
-    return result;
+    return events;
 }

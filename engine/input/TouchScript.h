@@ -4,6 +4,8 @@
 // `#` starts a comment; blank lines are allowed.
 #pragma once
 
+#include "engine/core/Result.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,18 +27,9 @@ struct TouchEvent {
     int fingerId = 0;
 };
 
-struct TouchScriptError {
-    int line = 0; // 1-based
-    std::string message{};
-    // "line N: message", as the command line reports it.
-    std::string ToString() const;
-};
-
-struct [[nodiscard]] TouchScriptResult {
-    std::vector<TouchEvent> events{};
-    std::optional<TouchScriptError> error{};
-    bool Ok() const { return !error.has_value(); }
-};
+// The events, or the first bad line: the message is "line N: problem", as the command line
+// reports it, and the code is N (from 1).
+using TouchScriptResult = Result<std::vector<TouchEvent>>;
 
 // Ten hours at 60 frames a second: a script frame beyond it is an error, not a wait for ever.
 constexpr uint64_t TOUCH_SCRIPT_MAX_FRAME = 2'160'000;

@@ -27,6 +27,7 @@ public:
 
     // One simulation step of `dt` seconds: push transforms, step, write poses back, deliver
     // collision-enter and trigger-enter notices.
+    SystemSlot Slot() const override { return SystemSlot::Physics; }
     void FixedStep(float dt) override;
 
 private:

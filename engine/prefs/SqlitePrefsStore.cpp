@@ -120,18 +120,18 @@ struct SqlitePrefsStore::Db {
 PrefsOpenResult SqlitePrefsStore::Open(const fs::path& file) {
     auto db = std::make_unique<Db>();
     bool empty = false;
-    if (auto error = OpenChecked(PREFS, file, db->conn, empty)) return {nullptr, *error};
+    if (auto error = OpenChecked(PREFS, file, db->conn, empty)) return Error{*error};
     if (!empty)
-        if (auto damage = CheckRows(db->conn, file)) return {nullptr, *damage};
-    if (auto error = PrepareForWrites(PREFS, file, db->conn, empty)) return {nullptr, *error};
+        if (auto damage = CheckRows(db->conn, file)) return Error{*damage};
+    if (auto error = PrepareForWrites(PREFS, file, db->conn, empty)) return Error{*error};
 
     for (auto [sql, stmt] : {std::pair{SQL_GET, &db->get}, std::pair{SQL_SET, &db->set},
                              std::pair{SQL_HAS, &db->has}, std::pair{SQL_DELETE, &db->del}}) {
         if (sqlite3_prepare_v3(db->conn, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) !=
             SQLITE_OK)
-            return {nullptr, OpenError(PREFS, file, ConnectionError(db->conn))};
+            return Error{OpenError(PREFS, file, ConnectionError(db->conn))};
     }
-    return {std::unique_ptr<SqlitePrefsStore>(new SqlitePrefsStore(file, std::move(db))), {}};
+    return std::unique_ptr<SqlitePrefsStore>(new SqlitePrefsStore(file, std::move(db)));
 }
 
 SqlitePrefsStore::SqlitePrefsStore(fs::path path, std::unique_ptr<Db> db)

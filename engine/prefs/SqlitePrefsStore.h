@@ -5,6 +5,7 @@
 // thread): its prepared statements are shared between calls.
 #pragma once
 
+#include "engine/core/Result.h"
 #include "engine/prefs/PrefsStore.h"
 
 #include <filesystem>
@@ -15,11 +16,8 @@
 class SqlitePrefsStore;
 struct sqlite3_stmt;
 
-struct PrefsOpenResult {
-    std::unique_ptr<SqlitePrefsStore> store; // null on failure
-    std::string error;                       // names the file and the reason; empty on success
-    explicit operator bool() const { return store != nullptr; }
-};
+// The error names the file and the reason.
+using PrefsOpenResult = Result<std::unique_ptr<SqlitePrefsStore>>;
 
 class SqlitePrefsStore final : public PrefsStore {
 public:
@@ -28,7 +26,7 @@ public:
 
     // Opens `file`, creating it only when it does not exist (its directory must). A corrupt,
     // foreign, unreadable or read-only file gives an error and is never changed.
-    [[nodiscard]] static PrefsOpenResult Open(const std::filesystem::path& file);
+    static PrefsOpenResult Open(const std::filesystem::path& file);
 
     ~SqlitePrefsStore() override;
     SqlitePrefsStore(const SqlitePrefsStore&) = delete;

@@ -18,7 +18,7 @@ public:
 
     // `handler` takes the event or nothing.
     template <class F>
-    Subscription Subscribe(F&& handler) const {
+    [[nodiscard]] Subscription Subscribe(F&& handler) const {
         return _core->Add(reactive_detail::Handler<T>(std::forward<F>(handler)));
     }
     // Holds the stream weakly: subscribing after the stream is gone gives an ended subscription.

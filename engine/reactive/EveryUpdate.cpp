@@ -9,6 +9,7 @@ namespace {
 // Added to the engine on first use; pushes one tick per frame from the engine's tick hook.
 class FrameTicker final : public EngineSystem {
 public:
+    SystemSlot Slot() const override { return SystemSlot::Ticks; }
     void AfterFrameSteps() override { Tick.OnNext(); }
     EventStream<Unit> Tick;
 };

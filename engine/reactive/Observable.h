@@ -116,7 +116,7 @@ public:
 
     // `handler` takes the event or nothing.
     template <class F>
-    Subscription Subscribe(F&& handler) const {
+    [[nodiscard]] Subscription Subscribe(F&& handler) const {
         if (!_subscribe) return {};
         return _subscribe(reactive_detail::Handler<T>(std::forward<F>(handler)));
     }

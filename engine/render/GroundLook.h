@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/render/Color.h"
+#include "engine/render/SceneLooks.h"
 
 class SceneObject;
 
@@ -37,6 +38,10 @@ public:
 
     const GroundLookDef& Def() const { return _def; }
     GroundLookDef& MutableDef() { return _def; }
+
+protected:
+    void Awake() override { scene_looks::Add(*this); }
+    void OnDestroy() override { scene_looks::Remove(*this); }
 
 private:
     GroundLookDef _def;

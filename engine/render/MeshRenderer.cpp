@@ -1,8 +1,12 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/render/SceneLooks.h"
 
 MeshRenderer::MeshRenderer(MeshRendererDef def) : _def(def) {}
+
+void MeshRenderer::Awake() { scene_looks::Add(*this); }
+void MeshRenderer::OnDestroy() { scene_looks::Remove(*this); }
 
 namespace {
 // Columns of a rotation matrix: where the unit axes go.

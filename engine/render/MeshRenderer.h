@@ -39,6 +39,10 @@ public:
     // The world point under which the blob shadow sits.
     Vec3 WorldCenter() const;
 
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
 private:
     MeshRendererDef _def;
     bool _visible = true;

@@ -42,6 +42,7 @@ public:
 
     // Moves on at every change, so the renderer re-uploads only then.
     uint64_t Version() const { return _version; }
+    SystemSlot Slot() const override { return SystemSlot::RenderAssets; }
 
 private:
     static std::string SpriteKey(std::string_view sheet, int index);

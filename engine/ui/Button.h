@@ -38,15 +38,9 @@ public:
     // Taps refused while the button was not interactable.
     const EventStream<Unit>& OnDenied() const { return _onDenied; }
 
-    const ButtonTints& Tints() const { return _tints; }
-    void SetTints(ButtonTints tints) { _tints = tints; }
     ButtonLook Look() const;
     UIColor Tint() const;
     Graphic* TargetGraphic() const;
-    void SetTargetGraphic(Ref<Graphic> graphic) { _targetGraphic = graphic; }
-
-    // Fingers now pressing this button and still over it; kept by the UI input system.
-    bool IsPressed() const { return _pressCount > 0; }
 
 private:
     friend class UISystem;

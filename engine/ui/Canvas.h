@@ -24,20 +24,16 @@ class Canvas : public Component {
 public:
     explicit Canvas(CanvasDef def = {});
 
-    Vec2 ReferenceResolution() const { return _def.referenceResolution; }
     // Sizes below one unit are raised to one.
     void SetReferenceResolution(Vec2 size);
-    float MatchWidthOrHeight() const { return _def.matchWidthOrHeight; }
     // Clamped to 0..1.
     void SetMatchWidthOrHeight(float match);
     int SortOrder() const { return _def.sortOrder; }
-    void SetSortOrder(int order) { _def.sortOrder = order; }
 
     // Screen pixels per reference unit on a screen of the given size (the current one by
     // default).
     float ScaleFactor() const;
     float ScaleFactorFor(int screenWidth, int screenHeight) const;
-    float BottomInset() const { return _def.bottomInset; }
     // Negative insets are raised to 0.
     void SetBottomInset(float units);
 

@@ -13,7 +13,6 @@ public:
     UIColor Color() const { return _color; }
     void SetColor(UIColor color);
     bool RaycastTarget() const { return _raycastTarget; }
-    void SetRaycastTarget(bool on) { _raycastTarget = on; }
 
     // Moves on whenever a drawn value really changes, so a renderer rebuilds cached geometry
     // (a label's glyphs) only then.

@@ -13,16 +13,3 @@ void Text::SetText(std::string text) {
     _runs = ParseTextRuns(_text);
     MarkChanged();
 }
-
-void Text::SetFontSize(int pixels) {
-    if (pixels < 1) pixels = 1;
-    if (pixels == _fontSize) return;
-    _fontSize = pixels;
-    MarkChanged();
-}
-
-void Text::SetAlignment(TextAlignment alignment) {
-    if (alignment == _alignment) return;
-    _alignment = alignment;
-    MarkChanged();
-}

@@ -39,10 +39,7 @@ public:
     const std::string& GetText() const { return _text; }
     void SetText(std::string text);
     int FontSize() const { return _fontSize; }
-    // At least 1 pixel: a smaller size is raised to 1.
-    void SetFontSize(int pixels);
     TextAlignment Alignment() const { return _alignment; }
-    void SetAlignment(TextAlignment alignment);
 
     // The text split at its sprite tags; rebuilt when the text changes.
     const std::vector<TextRun>& Runs() const { return _runs; }

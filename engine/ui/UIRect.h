@@ -26,16 +26,7 @@ public:
     explicit UIRect(UIRectDef def = {}) : _def(def) {}
 
     const UIRectDef& Def() const { return _def; }
-    Vec2 AnchorMin() const { return _def.anchorMin; }
-    Vec2 AnchorMax() const { return _def.anchorMax; }
     Vec2 Pivot() const { return _def.pivot; }
-    Vec2 AnchoredPosition() const { return _def.anchoredPosition; }
-    Vec2 SizeDelta() const { return _def.sizeDelta; }
-    void SetAnchorMin(Vec2 v) { _def.anchorMin = v; }
-    void SetAnchorMax(Vec2 v) { _def.anchorMax = v; }
-    void SetPivot(Vec2 v) { _def.pivot = v; }
-    void SetAnchoredPosition(Vec2 v) { _def.anchoredPosition = v; }
-    void SetSizeDelta(Vec2 v) { _def.sizeDelta = v; }
     void Set(const UIRectDef& def) { _def = def; }
 
     // The element's rect inside a parent rect, before any scale, with `unitsToPixels` screen

@@ -29,6 +29,7 @@ public:
     bool Covers(Vec2 at) const { return _cover && _cover(at); }
 
     void PollInput() override;
+    SystemSlot Slot() const override { return SystemSlot::UI; }
 
 private:
     struct Press {

@@ -34,11 +34,11 @@ void GamePlayer::Init(Stage& stage) {
     DragManager& drag = *_dragManager;
     Ref<Thrower> thrower = _thrower;
 
-    // 1.
+    // A fresh play on this stage, with no distance measured yet.
     _stage = stage;
     _distanceMeasuring->Clear();
 
-    // 2. The throw: camera on the weapon, measuring, fuel and boost.
+    // The throw: camera on the weapon, measuring, fuel and boost.
     Ref<GamePlayer> self = this;
     thrower->OnThrowedWeapon.push_back([](ThrowedObject& weapon) {
         TargetFollowCamera::Instance()->FollowWeapon(weapon.GetObject());
@@ -53,22 +53,23 @@ void GamePlayer::Init(Stage& stage) {
         if (self) self->WireFuelAndBoost(weapon);
     });
 
-    // 3. The current level arrives at once, so the limit is in place before the thrower's first
-    // frame takes its speed step from it; a level bought later in the play raises the limit only.
+    // The spin limit follows the spin level. The current level arrives at once, so the limit is in
+    // place before the thrower's first frame takes its speed step from it; a level bought later in
+    // the play raises the limit only.
     _spinLevel->OnLevelChanged()
         .Subscribe([thrower](int level) {
             if (thrower) thrower->SetSpinSpeedByLevel(level);
         })
         .AddTo(*this);
 
-    // 4. The pre-play screen.
+    // The pre-play screen.
     _navToPlayView->Show();
     _totalCoinText->Show();
     _levelUpGroup->Activate();
     _fuelMeterPanel->Hide();
 
-    // 5. Bound to the panel, not the play: the reward's reset at next ends it, and each play
-    // subscribes afresh.
+    // The result panel shows the play's coin reward. Bound to the panel, not the play: the reward's
+    // reset at next ends it, and each play subscribes afresh.
     Ref<ResultView> resultView = _resultView;
     _coinReward->OnValueChanged()
         .Subscribe([resultView](int coin) {
@@ -76,10 +77,10 @@ void GamePlayer::Init(Stage& stage) {
         })
         .AddTo(*_resultView);
 
-    // 6.
+    // The touches start to count as drags.
     drag.ObserveDragging();
 
-    // 7. Start of play: only the first touch of the play.
+    // Start of play: only the first touch of the play.
     Ref<NavToPlayView> prompt = _navToPlayView;
     Ref<TotalCoinText> counter = _totalCoinText;
     Ref<LevelUpGroupManager> levelUpGroup = _levelUpGroup;
@@ -95,7 +96,7 @@ void GamePlayer::Init(Stage& stage) {
         })
         .AddTo(*this);
 
-    // 8. Spin-up, until a drag end after more than 50 counted events.
+    // Spin-up, until a drag end after more than 50 counted events.
     drag.OnDragged()
         .TakeUntil(drag.OnEndedDragging().Where(
             [thrower] { return thrower && thrower->AddedFrameCount() > SPIN_UP_END_COUNT; }))
@@ -104,7 +105,7 @@ void GamePlayer::Init(Stage& stage) {
         })
         .AddTo(*this);
 
-    // 9. The release, once, at the first drag end after more than 15 counted events.
+    // The release, once, at the first drag end after more than 15 counted events.
     drag.OnEndedDragging()
         .Where([thrower] { return thrower && thrower->AddedFrameCount() > RELEASE_COUNT; })
         .First()
@@ -113,7 +114,7 @@ void GamePlayer::Init(Stage& stage) {
         })
         .AddTo(*this);
 
-    // 10.
+    // The camera waits on the title until the throw.
     TargetFollowCamera::Instance()->FollowTitleImmidiate();
 }
 

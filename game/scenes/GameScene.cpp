@@ -34,7 +34,9 @@
 #include "game/gameflow/GameSequencer.h"
 #include "game/gameflow/Stage.h"
 #include "game/gameflow/StageManager.h"
+#include "game/scenes/Effects.h"
 #include "game/scenes/GameScreens.h"
+#include "game/scenes/Look.h"
 #include "game/scenes/UIBuild.h"
 #include "game/services/AnalyticsEventSender.h"
 #include "game/services/AttributionManager.h"
@@ -76,39 +78,6 @@ SceneObject& Child(SceneObject& parent, std::string name, Vec3 position,
     return o;
 }
 
-// A one-shot burst that removes its object when its last particle is gone.
-ParticleEffectDef Burst(int count, float speed, float lifetime, uint32_t seed) {
-    return ParticleEffectDef{
-        .duration = lifetime,
-        .loop = false,
-        .playOnAwake = true,
-        .startLifetime = lifetime,
-        .startSpeed = speed,
-        .startSize = 0.3f,
-        .coneAngle = 70,
-        .gravityModifier = 0.3f,
-        .maxParticles = count,
-        .simulationSpace = ParticleSimulationSpace::World,
-        .stopAction = ParticleStopAction::Destroy,
-        .seed = seed,
-        .emission = {.rateOverTime = 0, .bursts = {{.time = 0, .count = count}}}};
-}
-
-// A looping stream that waits to be played.
-ParticleEffectDef Stream(float rate, float speed, float lifetime, int maxParticles, uint32_t seed) {
-    return ParticleEffectDef{.duration = 1,
-                             .loop = true,
-                             .playOnAwake = false,
-                             .startLifetime = lifetime,
-                             .startSpeed = speed,
-                             .startSize = 0.25f,
-                             .coneAngle = 20,
-                             .maxParticles = maxParticles,
-                             .simulationSpace = ParticleSimulationSpace::World,
-                             .seed = seed,
-                             .emission = {.rateOverTime = rate}};
-}
-
 // Templates that code copies as they are, like a shipped asset: active themselves, kept under
 // an inactive holder so that they never run, and so their copies run at once.
 Template Prefab(SceneObject& holder, std::string name, Recipe recipe) {
@@ -116,9 +85,8 @@ Template Prefab(SceneObject& holder, std::string name, Recipe recipe) {
                                           &holder.GetTransform(), true);
 }
 
-Template EffectTemplate(SceneObject& holder, std::string name, ParticleEffectDef def) {
-    return Prefab(holder, std::move(name),
-                  [def](SceneObject& o) { o.AddComponent<ParticleEffect>(def); });
+Template EffectTemplate(SceneObject& holder, std::string name, EffectDef def) {
+    return Prefab(holder, std::move(name), [def](SceneObject& o) { AddEffect(o, def); });
 }
 
 // A pose that turns one bone by `degrees` about x over the state.
@@ -139,9 +107,9 @@ AnimState SwingState(std::string name, std::string bone, float length, bool loop
 // an upgraded throw climbs in proportion to its speed, and coming down at the drag's terminal
 // speed would take it a minute or more. The strong grounded gravity makes the landing slide short.
 constexpr Vec3 THROW_SPEED_RATE{0, 0.16f, 2.2f};
-constexpr float GRAVITY_IN_FLIGHT = -4.0f;
-constexpr float GRAVITY_ON_GROUND = -25.0f;
-constexpr Vec3 BOOST_PUSH{0, 0.1f, 0};
+constexpr FlightTuning CHAINSAW_FLIGHT{.gravityBeforeGroundCollision = -4.0f,
+                                       .gravityAfterGroundCollision = -25.0f,
+                                       .boostDirection = {0, 0.1f, 0}};
 constexpr float WEAPON_DRAG = 0.15f;
 
 struct ChainsawAssets {
@@ -163,16 +131,15 @@ void BuildChainsaw(SceneObject& root, const ChainsawAssets& assets) {
                                               .angularDrag = 0.5f,
                                               .continuous = true});
     Chainsaw& saw = root.AddComponent<Chainsaw>();
-    saw._gravityBeforeGroundCollision = GRAVITY_IN_FLIGHT;
-    saw._gravityAfterGroundCollision = GRAVITY_ON_GROUND;
-    saw._boostDirection = BOOST_PUSH;
+    saw.Tune(CHAINSAW_FLIGHT);
     saw._collisionEffPref = assets.toothSparks;
     saw._collisionNormalEffPref = assets.bodyKnock;
     saw._collisionEffRotation = {-90, 0, 0};
 
-    auto part = [&](std::string name, Vec3 at, Vec3 size, bool tooth) {
+    auto part = [&](std::string name, Vec3 at, Vec3 size, bool tooth, auto look) {
         Child(root, std::move(name), at, [&](SceneObject& o) {
             o.SetLayer(weaponLayer);
+            GameLook::Give(o, look);
             Collider& c = o.AddComponent<BoxCollider>(BoxColliderDef{.size = size});
             saw._parts.push_back(o.AddComponent<ThrowedObectPart>());
             if (tooth)
@@ -181,27 +148,24 @@ void BuildChainsaw(SceneObject& root, const ChainsawAssets& assets) {
                 saw._normalCollisions.push_back(c);
         });
     };
-    part("Engine", {0, 0, 0}, {1.0f, 1.0f, 1.4f}, false);
-    part("Handle", {0, 0.75f, -0.2f}, {0.3f, 0.5f, 1.0f}, false);
-    part("Bar", {0, 0, 1.9f}, {0.2f, 0.45f, 2.4f}, false);
-    part("TeethTop", {0, 0.3f, 1.9f}, {0.25f, 0.15f, 2.4f}, true);
-    part("TeethBottom", {0, -0.3f, 1.9f}, {0.25f, 0.15f, 2.4f}, true);
-    part("TeethTip", {0, 0, 3.2f}, {0.25f, 0.6f, 0.2f}, true);
+    part("Engine", {0, 0, 0}, {1.0f, 1.0f, 1.4f}, false, Looks::SawEngine);
+    part("Handle", {0, 0.75f, -0.2f}, {0.3f, 0.5f, 1.0f}, false, Looks::SawHandle);
+    part("Bar", {0, 0, 1.9f}, {0.2f, 0.45f, 2.4f}, false, Looks::SawBar);
+    part("TeethTop", {0, 0.3f, 1.9f}, {0.25f, 0.15f, 2.4f}, true,
+         [](SceneObject& o) { Looks::SawTeeth(o, 1); });
+    part("TeethBottom", {0, -0.3f, 1.9f}, {0.25f, 0.15f, 2.4f}, true,
+         [](SceneObject& o) { Looks::SawTeeth(o, -1); });
+    part("TeethTip", {0, 0, 3.2f}, {0.25f, 0.6f, 0.2f}, true, Looks::SawTip);
 
     saw._trailEff = Child(root, "Trail", {0, 0, 2.0f}, [](SceneObject& o) {
-                        o.AddComponent<ParticleEffect>(Stream(40, 0.2f, 0.5f, 40, 11));
+                        AddEffect(o, effects::Trail());
                     }).GetComponent<ParticleEffect>();
-    SceneObject& lines = Child(root, "SpeedLines", {0, 0, 0}, [](SceneObject& o) {
-        ParticleEffectDef def = Stream(30, 8, 0.3f, 20, 12);
-        def.playOnAwake = true;
-        def.simulationSpace = ParticleSimulationSpace::Local;
-        o.AddComponent<ParticleEffect>(def);
-    });
+    SceneObject& lines = Child(root, "SpeedLines", {0, 0, 0},
+                               [](SceneObject& o) { AddEffect(o, effects::SpeedLines()); });
     saw._concentratedLineworkEff = lines.GetComponent<ParticleEffect>();
     for (float x : {-0.35f, 0.35f}) {
-        SceneObject& flame = Child(root, "BoostFlame", {x, -0.5f, -0.7f}, [](SceneObject& o) {
-            o.AddComponent<ParticleEffect>(Stream(60, 3, 0.4f, 30, 13));
-        });
+        SceneObject& flame = Child(root, "BoostFlame", {x, -0.5f, -0.7f},
+                                   [](SceneObject& o) { AddEffect(o, effects::BoostFlame()); });
         flame.GetTransform().SetLocalEulerAngles({90, 0, 0}); // blows downward
         saw._boostEffs.push_back(flame.GetComponent<ParticleEffect>());
     }
@@ -381,18 +345,17 @@ void BuildGamePlayer(SceneObject& root, Ref<DistanceMeasure> measure, const Game
     player._coinReward = stores.coinReward;
     player._playTimes = stores.playTimes;
 
+    // The hand holds the weapon; the arms reach for it.
+    static constexpr Vec3 GRIP{1.8f, -0.3f, 0.9f};
     SceneObject& man = Child(root, "Thrower", {0, 0, 0});
-    Child(man, "Body", {0, 2.6f, 0});
-    Child(man, "Head", {0, 4.6f, 0});
-    SceneObject& arms = Child(man, "Arms", {0, 3.8f, 0});
-    SceneObject& hand = Child(arms, "Hand", {1.8f, -0.3f, 0.9f});
-    Child(man, "Tornado", {0, 0.5f, 0},
-          [](SceneObject& o) {
-              ParticleEffectDef def = Stream(1, 5, 0.6f, 200, 14);
-              def.playOnAwake = true;
-              def.coneAngle = 85;
-              o.AddComponent<ParticleEffect>(def);
-          })
+    GameLook::Give(man, Looks::ThrowerLegs);
+    Child(man, "Body", {0, 2.6f, 0}, [](SceneObject& o) { GameLook::Give(o, Looks::ThrowerBody); });
+    Child(man, "Head", {0, 4.6f, 0}, [](SceneObject& o) { GameLook::Give(o, Looks::ThrowerHead); });
+    SceneObject& arms = Child(man, "Arms", {0, 3.8f, 0}, [](SceneObject& o) {
+        GameLook::Give(o, [](SceneObject& a) { Looks::ThrowerArms(a, GRIP); });
+    });
+    SceneObject& hand = Child(arms, "Hand", GRIP);
+    Child(man, "Tornado", {0, 0.5f, 0}, [](SceneObject& o) { AddEffect(o, effects::Tornado()); })
         .GetTransform()
         .SetLocalEulerAngles({-90, 0, 0});
 
@@ -426,7 +389,8 @@ constexpr float PIECE_FIT = 0.9f;
 RigidbodyDef RestingPieceBody() { return RigidbodyDef{.mass = 1, .useGravity = false}; }
 
 // A brick wall: the root is its first brick and carries the body; the rest are children.
-void BuildWall(SceneObject& root, const StageAssets& assets, int columns, int rows, Vec3 brick) {
+void BuildWall(SceneObject& root, const StageAssets& assets, int columns, int rows, Vec3 brick,
+               Looks::PropPaint paint) {
     Obstruction& wall = root.AddComponent<Obstruction>();
     wall._explosionEff = assets.burst;
     const float left = -0.5f * brick.x * static_cast<float>(columns - 1);
@@ -434,32 +398,40 @@ void BuildWall(SceneObject& root, const StageAssets& assets, int columns, int ro
         for (int c = 0; c < columns; ++c) {
             const Vec3 at{left + brick.x * static_cast<float>(c),
                           brick.y * (0.5f + static_cast<float>(r)), 0};
-            if (r == 0 && c == 0) {
-                root.AddComponent<BoxCollider>(
-                    BoxColliderDef{.center = at, .size = brick * PIECE_FIT});
+            const int index = r * columns + c;
+            const Vec3 size = brick * PIECE_FIT;
+            if (index == 0) {
+                root.AddComponent<BoxCollider>(BoxColliderDef{.center = at, .size = size});
                 root.AddComponent<Rigidbody>(RestingPieceBody());
+                GameLook::Give(
+                    root, [=](SceneObject& o) { Looks::PropPiece(o, paint, index, size, at); });
                 continue;
             }
             Child(root, "Brick", at, [&](SceneObject& o) {
-                o.AddComponent<BoxCollider>(BoxColliderDef{.size = brick * PIECE_FIT});
+                o.AddComponent<BoxCollider>(BoxColliderDef{.size = size});
+                GameLook::Give(
+                    o, [=](SceneObject& b) { Looks::PropPiece(b, paint, index, size, {}); });
             });
         }
     }
 }
 
 // A crate or barrier: an intact model that detects the hit, and its pre-broken pieces.
-void BuildFirm(SceneObject& root, const StageAssets& assets, Vec3 size, int nx, int ny, int nz) {
+void BuildFirm(SceneObject& root, const StageAssets& assets, Vec3 size, int nx, int ny, int nz,
+               Looks::PropPaint paint) {
     ObstructionFirm& firm = root.AddComponent<ObstructionFirm>();
     firm._explosionEff = assets.burst;
     // The intact model's collider joins this body, so its notices reach the component here.
     root.AddComponent<Rigidbody>(RestingPieceBody());
     SceneObject& normal = Child(root, "Normal", {0, size.y * 0.5f, 0}, [&](SceneObject& o) {
         o.AddComponent<BoxCollider>(BoxColliderDef{.size = size});
+        GameLook::Give(o, [=](SceneObject& m) { Looks::PropModel(m, paint, size, {}); });
     });
     SceneObject& crashed = Child(root, "Crashed", {0, 0, 0});
     const Vec3 piece{size.x / static_cast<float>(nx), size.y / static_cast<float>(ny),
                      size.z / static_cast<float>(nz)};
     bool first = true;
+    int index = 0;
     for (int y = 0; y < ny; ++y)
         for (int z = 0; z < nz; ++z)
             for (int x = 0; x < nx; ++x) {
@@ -467,9 +439,13 @@ void BuildFirm(SceneObject& root, const StageAssets& assets, Vec3 size, int nx, 
                               piece.y * (static_cast<float>(y) + 0.5f),
                               piece.z * (static_cast<float>(z) + 0.5f) - size.z * 0.5f};
                 Child(crashed, "Piece", at, [&](SceneObject& o) {
-                    o.AddComponent<BoxCollider>(BoxColliderDef{.size = piece * PIECE_FIT});
+                    const Vec3 fit = piece * PIECE_FIT;
+                    o.AddComponent<BoxCollider>(BoxColliderDef{.size = fit});
                     if (first) o.AddComponent<Rigidbody>(RestingPieceBody());
                     first = false;
+                    GameLook::Give(o, [=, i = index++](SceneObject& p) {
+                        Looks::PropPiece(p, paint, i, fit, {});
+                    });
                 });
             }
     firm._normalRoot = normal;
@@ -488,37 +464,59 @@ struct CourseAssets {
     std::vector<Template> spectators;
 };
 
-void BuildProp(SceneObject& o, const StageAssets& assets, int kind) {
+enum class PropKind { Wall, Tower, Crate, Barrier };
+constexpr PropKind PROP_KINDS[] = {PropKind::Wall, PropKind::Tower, PropKind::Crate,
+                                   PropKind::Barrier};
+
+const char* PropName(PropKind kind) {
     switch (kind) {
-    case 0: BuildWall(o, assets, 3, 3, {1.8f, 1.8f, 0.8f}); break;
-    case 1: BuildWall(o, assets, 1, 7, {1.6f, 1.4f, 1.6f}); break;
-    case 2: BuildFirm(o, assets, {4, 4, 4}, 2, 2, 2); break;
-    default: BuildFirm(o, assets, {6, 3, 1}, 3, 2, 1); break;
+    case PropKind::Wall: return "Wall";
+    case PropKind::Tower: return "Tower";
+    case PropKind::Crate: return "Crate";
+    case PropKind::Barrier: return "Barrier";
+    }
+    return "";
+}
+
+void BuildProp(SceneObject& o, const StageAssets& assets, PropKind kind) {
+    using Looks::PropPaint;
+    switch (kind) {
+    case PropKind::Wall: BuildWall(o, assets, 3, 3, {1.8f, 1.8f, 0.8f}, PropPaint::Bricks); break;
+    case PropKind::Tower: BuildWall(o, assets, 1, 7, {1.6f, 1.4f, 1.6f}, PropPaint::Blocks); break;
+    case PropKind::Crate: BuildFirm(o, assets, {4, 4, 4}, 2, 2, 2, PropPaint::Crate); break;
+    case PropKind::Barrier: BuildFirm(o, assets, {6, 3, 1}, 3, 2, 1, PropPaint::Barrier); break;
     }
 }
 
 CourseAssets BuildCourseAssets(SceneObject& prefabs, const StageAssets& assets) {
     CourseAssets out;
     out.tile = Prefab(prefabs, "GroundTile", [assets](SceneObject& o) {
-        // Thick, so that nothing settles through it; its top is the object's y.
-        o.AddComponent<BoxCollider>(
-            BoxColliderDef{.center = {0, -TILE_THICKNESS * 0.5f, 0},
-                           .size = {GROUND_WIDTH, TILE_THICKNESS, Course::TILE}});
+        // Thick, so that nothing settles through it; its top is the object's y. The course's
+        // field draws its face.
+        static constexpr Vec3 CENTER{0, -TILE_THICKNESS * 0.5f, 0};
+        static constexpr Vec3 SIZE{GROUND_WIDTH, TILE_THICKNESS, Course::TILE};
+        o.AddComponent<BoxCollider>(BoxColliderDef{.center = CENTER, .size = SIZE});
         o.AddComponent<Ground>()._sandEffPref = assets.sand;
+        GameLook::Give(o, [](SceneObject& g) {
+            Looks::GroundTrees(g, SIZE, CENTER + Vec3{0, SIZE.y * 0.5f, 0});
+        });
     });
-    static const char* const KINDS[] = {"Wall", "Tower", "Crate", "Barrier"};
-    for (int kind = 0; kind < 4; ++kind) {
-        out.groundProps.push_back(Prefab(
-            prefabs, KINDS[kind], [assets, kind](SceneObject& o) { BuildProp(o, assets, kind); }));
-        out.airProps.push_back(
-            Prefab(prefabs, std::string("Floating") + KINDS[kind],
-                   [assets, kind](SceneObject& o) { BuildProp(o, assets, kind); }));
+    for (PropKind kind : PROP_KINDS) {
+        out.groundProps.push_back(Prefab(prefabs, PropName(kind), [assets, kind](SceneObject& o) {
+            BuildProp(o, assets, kind);
+        }));
+        out.airProps.push_back(Prefab(prefabs, std::string("Floating") + PropName(kind),
+                                      [assets, kind](SceneObject& o) {
+                                          BuildProp(o, assets, kind);
+                                          GameLook::Give(o, Looks::Balloons);
+                                      }));
     }
     static const char* const CHEERS[] = {"Cheer", "Wave", "Jump"};
     for (int i = 0; i < 3; ++i)
         out.spectators.push_back(Prefab(prefabs, "Spectator", [i](SceneObject& o) {
             const std::string cheer = CHEERS[i];
-            Child(o, "Arms", {0, 3.6f, 0});
+            Ref<SceneObject> arms = Child(o, "Arms", {0, 3.6f, 0});
+            GameLook::Give(o, [arms](SceneObject& fan) { Looks::Fan(fan, arms); });
             const float length = 0.8f + 0.15f * static_cast<float>(i);
             o.AddComponent<Animator>(
                 AnimatorDef{.states = {SwingState(cheer, "Arms", length, true, -160, -110)}});
@@ -534,8 +532,12 @@ struct CourseLinks {
 
 void BuildStage(SceneObject& root, const CourseAssets& assets, const CourseLinks& links) {
     Stage& stage = root.AddComponent<Stage>();
-    Child(root, START_MARKER, {0, 0, 0});
-    stage._goal = Child(root, "Goal", {0, 0, GOAL_METRES * UNITS_PER_METRE});
+    Ref<SceneObject> start = Child(root, START_MARKER, {0, 0, 0});
+    Ref<SceneObject> goal = Child(root, "Goal", {0, 0, GOAL_METRES * UNITS_PER_METRE});
+    stage._goal = goal;
+    GameLook::Give(*goal, Looks::GoalArch);
+    GameLook::Give(*start, Looks::StartPad);
+    GameLook::Give(root, [start, goal](SceneObject& o) { Looks::CourseField(o, start, goal); });
     // The ground, the props and the crowd come as the weapon flies.
     Course& course = root.AddComponent<Course>();
     course._groundTile = assets.tile;
@@ -567,10 +569,11 @@ void BuildGameScene(Scene& scene) {
     prefabs.SetActive(false);
 
     // Effects made from templates at contacts and breaks.
-    ChainsawAssets sawAssets{EffectTemplate(prefabs, "ToothSparks", Burst(16, 6, 0.35f, 21)),
-                             EffectTemplate(prefabs, "BodyKnock", Burst(8, 3, 0.4f, 22))};
-    StageAssets stageAssets{EffectTemplate(prefabs, "ObstructionBurst", Burst(24, 5, 0.8f, 23)),
-                            EffectTemplate(prefabs, "SandBurst", Burst(12, 2.5f, 0.6f, 24))};
+    ChainsawAssets sawAssets{EffectTemplate(prefabs, "ToothSparks", effects::ToothSparks()),
+                             EffectTemplate(prefabs, "BodyKnock", effects::BodyKnock())};
+    StageAssets stageAssets{
+        EffectTemplate(prefabs, "ObstructionBurst", effects::ObstructionBurst()),
+        EffectTemplate(prefabs, "SandBurst", effects::SandBurst())};
 
     // The camera and its three framings.
     SceneObject& cameras = scene.Spawn("Cameras");

@@ -1,24 +1,13 @@
 #include "game/scenes/Look.h"
 
-#include "engine/core/Scene.h"
-#include "engine/fx/ParticleEffect.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/GroundLook.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/ParticleLook.h"
 #include "engine/render/RenderAssets.h"
-#include "game/gameflow/Stage.h"
 #include "game/scenes/GameScene.h"
-#include "game/throw/Chainsaw.h"
-#include "game/throw/Thrower.h"
-#include "game/world/Course.h"
-#include "game/world/Ground.h"
-#include "game/world/Obstruction.h"
-#include "game/world/ObstructionFirm.h"
-#include "game/world/Spectator.h"
 
+#include <algorithm>
 #include <cmath>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -70,12 +59,6 @@ void Limb(SceneObject& o, Vec3 a, Vec3 b, float thickness, RenderColor color) {
             .color = color});
 }
 
-SceneObject* ChildNamed(SceneObject& o, std::string_view name) {
-    for (Transform* c : o.GetTransform().Children())
-        if (c->GetObject().Name() == name) return &c->GetObject();
-    return nullptr;
-}
-
 uint32_t Hash(Vec3 p) {
     auto i = [](float v) { return static_cast<uint32_t>(static_cast<int32_t>(std::floor(v * 4))); };
     uint32_t h = i(p.x) * 73856093u ^ i(p.y) * 19349663u ^ i(p.z) * 83492791u;
@@ -83,70 +66,30 @@ uint32_t Hash(Vec3 p) {
     return h * 0x5bd1e995u;
 }
 
-// ---- The chainsaw: an orange motor with a black handle, a steel bar and its chain of teeth.
+// ---- Artwork for the screens.
 
-void DressChainsaw(SceneObject& saw) {
-    if (SceneObject* engine = ChildNamed(saw, "Engine")) {
-        Add(*engine,
-            {.size = {1.0f, 0.95f, 1.4f}, .color = palette::SAW_BODY, .shadowRadius = 1.8f});
-        Add(*engine, {.size = {1.04f, 0.35f, 0.9f},
-                      .center = {0, 0.32f, -0.1f},
-                      .color = palette::SAW_DARK});
-        Add(*engine, {.shape = MeshShape::Cylinder,
-                      .size = {0.6f, 0.2f, 0.6f},
-                      .center = {0.55f, 0, -0.1f},
-                      .rotation = {0, 0, 90},
-                      .color = palette::SAW_DARK});
-        Add(*engine,
-            {.size = {0.9f, 0.2f, 0.2f}, .center = {0, -0.2f, 0.75f}, .color = palette::SAW_DARK});
-    }
-    if (SceneObject* handle = ChildNamed(saw, "Handle")) {
-        Add(*handle, {.shape = MeshShape::Capsule,
-                      .size = {0.26f, 1.0f, 0.26f},
-                      .center = {0, 0.15f, 0},
-                      .rotation = {90, 0, 0},
-                      .color = palette::SAW_DARK});
-        for (float z : {-0.4f, 0.4f})
-            Add(*handle, {.size = {0.22f, 0.4f, 0.18f},
-                          .center = {0, -0.05f, z},
-                          .color = palette::SAW_DARK});
-    }
-    if (SceneObject* bar = ChildNamed(saw, "Bar")) {
-        Add(*bar, {.size = {0.14f, 0.45f, 2.4f}, .color = palette::SAW_BAR});
-        Add(*bar, {.shape = MeshShape::Cylinder,
-                   .size = {0.45f, 0.14f, 0.45f},
-                   .center = {0, 0, 1.2f},
-                   .rotation = {0, 0, 90},
-                   .color = palette::SAW_BAR});
-    }
-    // The chain: a dark band and teeth standing out of it like saw teeth.
-    for (const char* name : {"TeethTop", "TeethBottom"}) {
-        SceneObject* row = ChildNamed(saw, name);
-        if (!row) continue;
-        const float side = std::string_view(name) == "TeethTop" ? 1.0f : -1.0f;
-        Add(*row, {.size = {0.2f, 0.06f, 2.4f},
-                   .center = {0, -side * 0.05f, 0},
-                   .color = palette::SAW_TEETH});
-        for (int i = 0; i < 9; ++i)
-            Add(*row, {.shape = MeshShape::Cone,
-                       .size = {0.2f, 0.2f, 0.2f},
-                       .center = {0, side * 0.03f, -1.1f + 0.275f * static_cast<float>(i)},
-                       .rotation = {side > 0 ? 30.0f : 150.0f, 0, 0},
-                       .color = palette::SAW_TEETH});
-    }
-    if (SceneObject* tip = ChildNamed(saw, "TeethTip"))
-        for (float y : {-0.2f, 0.0f, 0.2f})
-            Add(*tip, {.shape = MeshShape::Cone,
-                       .size = {0.2f, 0.22f, 0.2f},
-                       .center = {0, y, 0.02f},
-                       .rotation = {90, 0, 0},
-                       .color = palette::SAW_TEETH});
+RenderColor Stripes(float u, float v, RenderColor a, RenderColor b) {
+    const float t = u + v * 0.5f; // a diagonal per repeat
+    return std::fmod(t * 2, 1.0f) < 0.5f ? a : b;
 }
 
-// ---- People: the thrower and the crowd, round-limbed toy figures.
+ImageData Coin() {
+    return PaintImage(64, 64, [](float u, float v) {
+        const float dx = u - 0.5f, dy = v - 0.5f;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        if (r > 0.48f) return RenderColor{0, 0, 0, 0};
+        if (r > 0.41f) return Rgb(0xd08a12);
+        RenderColor face = Mix(Rgb(0xfff08a), Rgb(0xffc21a), Clamp01(v * 1.2f));
+        if (r > 0.31f && r < 0.35f) face = Rgb(0xe6a417);
+        // An embossed bar across the middle, like a coin's mark.
+        if (std::fabs(dx) < 0.06f && std::fabs(dy) < 0.2f) face = Rgb(0xe09a10);
+        return face;
+    });
+}
 
-void Figure(SceneObject& root, SceneObject* body, SceneObject* head, RenderColor shirt,
-            float scale) {
+// ---- People: round-limbed toy figures.
+
+void Legs(SceneObject& root, float scale) {
     for (float x : {-0.35f, 0.35f}) {
         Limb(root, Vec3{x, 0.35f, 0} * scale, Vec3{x, 1.7f, 0} * scale, 0.5f * scale,
              palette::JEANS);
@@ -154,95 +97,40 @@ void Figure(SceneObject& root, SceneObject* body, SceneObject* head, RenderColor
                    .center = Vec3{x, 0.15f, 0.12f} * scale,
                    .color = palette::SHOES});
     }
-    SceneObject& b = body ? *body : root;
-    const Vec3 bodyAt = body ? Vec3{} : Vec3{0, 2.6f, 0} * scale;
-    Add(b, {.shape = MeshShape::Capsule,
+}
+
+void Torso(SceneObject& o, Vec3 at, RenderColor shirt, float scale) {
+    Add(o, {.shape = MeshShape::Capsule,
             .size = Vec3{1.4f, 2.1f, 0.95f} * scale,
-            .center = bodyAt,
+            .center = at,
             .color = shirt});
-    SceneObject& h = head ? *head : root;
-    const Vec3 headAt = head ? Vec3{} : Vec3{0, 4.5f, 0} * scale;
-    Add(h, {.shape = MeshShape::Sphere,
+}
+
+void HeadAt(SceneObject& o, Vec3 at, float scale) {
+    Add(o, {.shape = MeshShape::Sphere,
             .size = Vec3{1.1f, 1.15f, 1.1f} * scale,
-            .center = headAt,
+            .center = at,
             .color = palette::SKIN});
-    Add(h, {.shape = MeshShape::Sphere,
+    Add(o, {.shape = MeshShape::Sphere,
             .size = Vec3{1.16f, 0.7f, 1.16f} * scale,
-            .center = headAt + Vec3{0, 0.3f, -0.06f} * scale,
+            .center = at + Vec3{0, 0.3f, -0.06f} * scale,
             .color = palette::HAIR});
     for (float x : {-0.2f, 0.2f})
-        Add(h, {.shape = MeshShape::Sphere,
+        Add(o, {.shape = MeshShape::Sphere,
                 .size = Vec3{0.14f, 0.18f, 0.1f} * scale,
-                .center = headAt + Vec3{x, 0.05f, 0.52f} * scale,
+                .center = at + Vec3{x, 0.05f, 0.52f} * scale,
                 .color = palette::EYES});
 }
 
-void DressThrower(SceneObject& man) {
-    Figure(man, ChildNamed(man, "Body"), ChildNamed(man, "Head"), palette::SHIRT, 1);
-    Add(man, {.shape = MeshShape::Cylinder,
-              .size = {0.01f, 0.01f, 0.01f},
-              .color = {0, 0, 0, 0},
-              .shadowRadius = 2.2f});
-    SceneObject* arms = ChildNamed(man, "Arms");
-    if (!arms) return;
-    // Both arms reach for the grip at the hand, so the saw is held out in front.
-    const Vec3 grip = ChildNamed(*arms, "Hand")
-                          ? ChildNamed(*arms, "Hand")->GetTransform().LocalPosition()
-                          : Vec3{1.8f, -0.3f, 0.9f};
-    Limb(*arms, {0.75f, 0, 0}, grip, 0.42f, palette::SHIRT);
-    Limb(*arms, {-0.75f, 0, 0}, grip + Vec3{-0.35f, 0, 0.1f}, 0.42f, palette::SHIRT);
-    Add(*arms, {.shape = MeshShape::Sphere,
-                .size = {0.5f, 0.5f, 0.5f},
-                .center = grip,
-                .color = palette::SKIN});
-    Add(*arms, {.shape = MeshShape::Sphere,
-                .size = {0.5f, 0.5f, 0.5f},
-                .center = grip + Vec3{-0.35f, 0, 0.1f},
-                .color = palette::SKIN});
+// The soft disc a figure stands on, from an invisible mesh at its feet.
+void Shadow(SceneObject& o, float radius) {
+    Add(o, {.shape = MeshShape::Cylinder,
+            .size = {0.01f, 0.01f, 0.01f},
+            .color = {0, 0, 0, 0},
+            .shadowRadius = radius});
 }
 
-void DressSpectator(SceneObject& fan) {
-    const uint32_t h = Hash(fan.GetTransform().Position());
-    const RenderColor shirt = palette::CROWD[h % std::size(palette::CROWD)];
-    const float scale = 0.85f + 0.1f * static_cast<float>((h >> 8) % 3);
-    Figure(fan, nullptr, nullptr, shirt, scale);
-    Add(fan, {.shape = MeshShape::Cylinder,
-              .size = {0.01f, 0.01f, 0.01f},
-              .color = {0, 0, 0, 0},
-              .shadowRadius = 1.6f * scale});
-    if (SceneObject* arms = ChildNamed(fan, "Arms"))
-        for (float x : {-0.75f, 0.75f}) {
-            Limb(*arms, {x, 0, 0}, {x * 1.15f, -1.6f, 0}, 0.38f, shirt);
-            Add(*arms, {.shape = MeshShape::Sphere,
-                        .size = {0.4f, 0.4f, 0.4f},
-                        .center = {x * 1.15f, -1.75f, 0},
-                        .color = palette::SKIN});
-        }
-}
-
-// ---- Props: brick walls and block towers, crates and striped barriers, and their pieces.
-
-void BoxesOf(SceneObject& o, RenderColor color) {
-    // Gathered first: adding the meshes grows the list being walked.
-    std::vector<MeshRendererDef> boxes;
-    for (const auto& c : o.Components())
-        if (const auto* box = dynamic_cast<const BoxCollider*>(c.get()))
-            boxes.push_back({.size = box->Size(), .center = box->Center(), .color = color});
-    for (const MeshRendererDef& def : boxes) Add(o, def);
-}
-
-void DressWall(SceneObject& wall) {
-    const BoxCollider* first = wall.GetComponent<BoxCollider>();
-    const bool tower = first && std::fabs(first->Size().x - first->Size().z) < 0.01f;
-    int n = 0;
-    auto colour = [&](int i) {
-        return tower ? palette::BLOCKS[static_cast<size_t>(i) % std::size(palette::BLOCKS)]
-                     : palette::BRICKS[static_cast<size_t>(i) % std::size(palette::BRICKS)];
-    };
-    BoxesOf(wall, colour(n++));
-    for (Transform* c : wall.GetTransform().Children())
-        if (c->GetObject().Name() == "Brick") BoxesOf(c->GetObject(), colour(n++));
-}
+// ---- Props.
 
 void Crate(SceneObject& o, Vec3 size, Vec3 center) {
     Add(o, {.size = size * 0.98f, .center = center, .color = palette::WOOD});
@@ -279,60 +167,160 @@ void Barrier(SceneObject& o, Vec3 size, Vec3 center) {
     }
 }
 
-void DressFirm(SceneObject& firm) {
-    SceneObject* normal = ChildNamed(firm, "Normal");
-    const BoxCollider* box = normal ? normal->GetComponent<BoxCollider>() : nullptr;
-    if (!box) return;
-    const Vec3 s = box->Size();
-    const bool crate = std::fabs(s.x - s.y) < 0.01f && std::fabs(s.y - s.z) < 0.01f;
-    if (crate)
-        Crate(*normal, s, box->Center());
-    else
-        Barrier(*normal, s, box->Center());
-    if (SceneObject* crashed = ChildNamed(firm, "Crashed")) {
-        int n = 0;
-        for (Transform* c : crashed->GetTransform().Children()) {
-            const RenderColor colour =
-                crate ? (n % 3 == 0 ? palette::WOOD_DARK : palette::WOOD)
-                      : (n % 2 == 0 ? palette::BARRIER_RED : palette::BARRIER_WHITE);
-            BoxesOf(c->GetObject(), colour);
-            ++n;
+// ---- The queue of looks given and not yet applied.
+
+struct PendingLooks : SceneExtension {
+    bool enabled = false;
+    std::vector<std::pair<Ref<SceneObject>, std::function<void(SceneObject&)>>> pending;
+    // A minimised window draws nothing for as long as it stays so, while plays go on making
+    // and dropping objects: the looks of those gone are dropped once the list doubles.
+    size_t pruneAt = 1024;
+};
+
+} // namespace
+
+// ---- The chainsaw.
+
+void Looks::SawEngine(SceneObject& o) {
+    Add(o, {.size = {1.0f, 0.95f, 1.4f}, .color = palette::SAW_BODY, .shadowRadius = 1.8f});
+    Add(o, {.size = {1.04f, 0.35f, 0.9f}, .center = {0, 0.32f, -0.1f}, .color = palette::SAW_DARK});
+    Add(o, {.shape = MeshShape::Cylinder,
+            .size = {0.6f, 0.2f, 0.6f},
+            .center = {0.55f, 0, -0.1f},
+            .rotation = {0, 0, 90},
+            .color = palette::SAW_DARK});
+    Add(o, {.size = {0.9f, 0.2f, 0.2f}, .center = {0, -0.2f, 0.75f}, .color = palette::SAW_DARK});
+}
+
+void Looks::SawHandle(SceneObject& o) {
+    Add(o, {.shape = MeshShape::Capsule,
+            .size = {0.26f, 1.0f, 0.26f},
+            .center = {0, 0.15f, 0},
+            .rotation = {90, 0, 0},
+            .color = palette::SAW_DARK});
+    for (float z : {-0.4f, 0.4f})
+        Add(o,
+            {.size = {0.22f, 0.4f, 0.18f}, .center = {0, -0.05f, z}, .color = palette::SAW_DARK});
+}
+
+void Looks::SawBar(SceneObject& o) {
+    Add(o, {.size = {0.14f, 0.45f, 2.4f}, .color = palette::SAW_BAR});
+    Add(o, {.shape = MeshShape::Cylinder,
+            .size = {0.45f, 0.14f, 0.45f},
+            .center = {0, 0, 1.2f},
+            .rotation = {0, 0, 90},
+            .color = palette::SAW_BAR});
+}
+
+// The chain: a dark band and teeth standing out of it like saw teeth.
+void Looks::SawTeeth(SceneObject& o, float side) {
+    Add(o, {.size = {0.2f, 0.06f, 2.4f},
+            .center = {0, -side * 0.05f, 0},
+            .color = palette::SAW_TEETH});
+    for (int i = 0; i < 9; ++i)
+        Add(o, {.shape = MeshShape::Cone,
+                .size = {0.2f, 0.2f, 0.2f},
+                .center = {0, side * 0.03f, -1.1f + 0.275f * static_cast<float>(i)},
+                .rotation = {side > 0 ? 30.0f : 150.0f, 0, 0},
+                .color = palette::SAW_TEETH});
+}
+
+void Looks::SawTip(SceneObject& o) {
+    for (float y : {-0.2f, 0.0f, 0.2f})
+        Add(o, {.shape = MeshShape::Cone,
+                .size = {0.2f, 0.22f, 0.2f},
+                .center = {0, y, 0.02f},
+                .rotation = {90, 0, 0},
+                .color = palette::SAW_TEETH});
+}
+
+// ---- People.
+
+void Looks::ThrowerLegs(SceneObject& man) {
+    Legs(man, 1);
+    Shadow(man, 2.2f);
+}
+
+void Looks::ThrowerBody(SceneObject& body) { Torso(body, {}, palette::SHIRT, 1); }
+
+void Looks::ThrowerHead(SceneObject& head) { HeadAt(head, {}, 1); }
+
+// Both arms reach for the grip at the hand, so the saw is held out in front.
+void Looks::ThrowerArms(SceneObject& arms, Vec3 grip) {
+    Limb(arms, {0.75f, 0, 0}, grip, 0.42f, palette::SHIRT);
+    Limb(arms, {-0.75f, 0, 0}, grip + Vec3{-0.35f, 0, 0.1f}, 0.42f, palette::SHIRT);
+    Add(arms, {.shape = MeshShape::Sphere,
+               .size = {0.5f, 0.5f, 0.5f},
+               .center = grip,
+               .color = palette::SKIN});
+    Add(arms, {.shape = MeshShape::Sphere,
+               .size = {0.5f, 0.5f, 0.5f},
+               .center = grip + Vec3{-0.35f, 0, 0.1f},
+               .color = palette::SKIN});
+}
+
+void Looks::Fan(SceneObject& fan, const Ref<SceneObject>& arms) {
+    const uint32_t h = Hash(fan.GetTransform().Position());
+    const RenderColor shirt = palette::CROWD[h % std::size(palette::CROWD)];
+    const float scale = 0.85f + 0.1f * static_cast<float>((h >> 8) % 3);
+    Legs(fan, scale);
+    Torso(fan, Vec3{0, 2.6f, 0} * scale, shirt, scale);
+    HeadAt(fan, Vec3{0, 4.5f, 0} * scale, scale);
+    Shadow(fan, 1.6f * scale);
+    if (SceneObject* a = arms.Get())
+        for (float x : {-0.75f, 0.75f}) {
+            Limb(*a, {x, 0, 0}, {x * 1.15f, -1.6f, 0}, 0.38f, shirt);
+            Add(*a, {.shape = MeshShape::Sphere,
+                     .size = {0.4f, 0.4f, 0.4f},
+                     .center = {x * 1.15f, -1.75f, 0},
+                     .color = palette::SKIN});
         }
+}
+
+// ---- Props.
+
+void Looks::PropPiece(SceneObject& o, PropPaint paint, int index, Vec3 size, Vec3 center) {
+    const size_t i = static_cast<size_t>(index);
+    RenderColor color{};
+    switch (paint) {
+    case PropPaint::Bricks: color = palette::BRICKS[i % std::size(palette::BRICKS)]; break;
+    case PropPaint::Blocks: color = palette::BLOCKS[i % std::size(palette::BLOCKS)]; break;
+    case PropPaint::Crate: color = i % 3 == 0 ? palette::WOOD_DARK : palette::WOOD; break;
+    case PropPaint::Barrier:
+        color = i % 2 == 0 ? palette::BARRIER_RED : palette::BARRIER_WHITE;
+        break;
+    }
+    Add(o, {.size = size, .center = center, .color = color});
+}
+
+void Looks::PropModel(SceneObject& o, PropPaint paint, Vec3 size, Vec3 center) {
+    if (paint == PropPaint::Crate)
+        Crate(o, size, center);
+    else
+        Barrier(o, size, center);
+}
+
+void Looks::Balloons(SceneObject& prop) {
+    float top = prop.GetTransform().Position().y;
+    for (const Collider* c : prop.GetComponentsInChildren<Collider>(true))
+        top = std::max(top, c->GetBounds().Max().y);
+    const Vec3 knot = prop.GetTransform().InverseTransformPoint(
+        prop.GetTransform().Position() + Vec3{0, top - prop.GetTransform().Position().y, 0});
+    const uint32_t h = Hash(prop.GetTransform().Position());
+    static constexpr Vec3 AT[] = {{-1.1f, 3.2f, 0}, {1.0f, 3.6f, 0.3f}, {0, 4.3f, -0.4f}};
+    for (size_t i = 0; i < std::size(AT); ++i) {
+        const Vec3 balloon = knot + AT[i];
+        Limb(prop, knot, balloon, 0.05f, palette::POST);
+        Add(prop, {.shape = MeshShape::Sphere,
+                   .size = {1.6f, 1.9f, 1.6f},
+                   .center = balloon,
+                   .color = palette::CROWD[(h + i) % std::size(palette::CROWD)]});
     }
 }
 
-// ---- The course: the field with its stripes and goal, the goal arch, the start pad, trees.
+// ---- The course.
 
-// The field with its stripes and goal line on `o`, `length` long from `top` (its centre) or
-// endless along the course.
-void AddField(SceneObject& o, SceneObject& stageRoot, Vec3 top, float width, float length,
-              bool endless) {
-    SceneObject* goal = nullptr;
-    if (const Stage* stage = stageRoot.GetComponent<Stage>()) goal = stage->_goal.Get();
-    o.AddComponent<GroundLook>(GroundLookDef{.center = top,
-                                             .width = width,
-                                             .length = length,
-                                             .endless = endless,
-                                             .stripeSpacing = 40,
-                                             .stripeWidth = 0.7f,
-                                             .start = ChildNamed(stageRoot, "StartPos"),
-                                             .goal = goal});
-}
-
-// The course's one field: from a little behind the start line on for ever.
-void DressCourse(SceneObject& stageRoot) {
-    AddField(stageRoot, stageRoot, {0, 0, -20}, GameSceneLayout::GROUND_WIDTH, 40, true);
-}
-
-void DressGround(SceneObject& ground) {
-    const BoxCollider* box = ground.GetComponent<BoxCollider>();
-    const Vec3 size = box ? box->Size() : Vec3{100, 1, 100};
-    const Vec3 top = (box ? box->Center() : Vec3{}) + Vec3{0, size.y * 0.5f, 0};
-    // A tile of the course lies under the course's own field; a ground of its own has one.
-    Transform* parent = ground.GetTransform().Parent();
-    if (parent && !parent->GetObject().GetComponent<Course>())
-        AddField(ground, parent->GetObject(), top, size.x, size.z, false);
-    // Trees along both sides, beyond the crowd.
+void Looks::GroundTrees(SceneObject& ground, Vec3 size, Vec3 top) {
     const float z0 = ground.GetTransform().Position().z - size.z * 0.5f;
     const int trees = 2 * static_cast<int>(size.z / 41);
     for (int i = 0; i < trees; ++i) {
@@ -353,7 +341,7 @@ void DressGround(SceneObject& ground) {
     }
 }
 
-void DressGoal(SceneObject& goal) {
+void Looks::GoalArch(SceneObject& goal) {
     for (float x : {-16.0f, 16.0f}) {
         Add(goal, {.shape = MeshShape::Cylinder,
                    .size = {0.9f, 14, 0.9f},
@@ -371,7 +359,7 @@ void DressGoal(SceneObject& goal) {
         {.size = {32.4f, 0.4f, 0.5f}, .center = {0, 10.5f, 0}, .color = palette::BARRIER_RED});
 }
 
-void DressStart(SceneObject& start) {
+void Looks::StartPad(SceneObject& start) {
     Add(start, {.shape = MeshShape::Cylinder,
                 .size = {7, 0.06f, 7},
                 .center = {0, 0.03f, 0},
@@ -382,103 +370,45 @@ void DressStart(SceneObject& start) {
                 .color = Rgb(0xff9f43)});
 }
 
-// Floating props hang from a bunch of balloons over their top.
-void DressBalloons(SceneObject& prop) {
-    float top = prop.GetTransform().Position().y;
-    for (const Collider* c : prop.GetComponentsInChildren<Collider>(true))
-        top = std::max(top, c->GetBounds().Max().y);
-    const Vec3 knot = prop.GetTransform().InverseTransformPoint(
-        prop.GetTransform().Position() + Vec3{0, top - prop.GetTransform().Position().y, 0});
-    const uint32_t h = Hash(prop.GetTransform().Position());
-    static constexpr Vec3 AT[] = {{-1.1f, 3.2f, 0}, {1.0f, 3.6f, 0.3f}, {0, 4.3f, -0.4f}};
-    for (size_t i = 0; i < std::size(AT); ++i) {
-        const Vec3 balloon = knot + AT[i];
-        Limb(prop, knot, balloon, 0.05f, palette::POST);
-        Add(prop, {.shape = MeshShape::Sphere,
-                   .size = {1.6f, 1.9f, 1.6f},
-                   .center = balloon,
-                   .color = palette::CROWD[(h + i) % std::size(palette::CROWD)]});
-    }
+// From a little behind the start line on for ever.
+void Looks::CourseField(SceneObject& stage, const Ref<SceneObject>& start,
+                        const Ref<SceneObject>& goal) {
+    stage.AddComponent<GroundLook>(GroundLookDef{.center = {0, 0, -20},
+                                                 .width = GameSceneLayout::GROUND_WIDTH,
+                                                 .length = 40,
+                                                 .endless = true,
+                                                 .stripeSpacing = 40,
+                                                 .stripeWidth = 0.7f,
+                                                 .start = start,
+                                                 .goal = goal});
 }
 
-// ---- Effects: colours, sizes and blending by the effect's name.
+// ---- The queue.
 
-void DressEffect(SceneObject& o) {
-    const std::string& name = o.Name();
-    ParticleLookDef def;
-    if (name == "Trail")
-        def = {.startColor = Rgb(0xffffff, 0.7f),
-               .endColor = Rgb(0xbfe6ff, 0),
-               .endSize = 2.5f,
-               .sizeScale = 2.5f};
-    else if (name == "SpeedLines")
-        def = {.startColor = Rgb(0xffffff, 0.75f),
-               .endColor = Rgb(0xffffff, 0),
-               .sizeScale = 0.5f,
-               .stretch = 0.12f,
-               .additive = true};
-    else if (name == "BoostFlame")
-        def = {.startColor = Rgb(0xffe066),
-               .endColor = Rgb(0xff3b1f, 0),
-               .endSize = 0.4f,
-               .sizeScale = 3.5f,
-               .additive = true};
-    else if (name == "Tornado")
-        def = {.startColor = Rgb(0xffffff, 0.6f),
-               .endColor = Rgb(0xd8f0ff, 0),
-               .endSize = 2,
-               .sizeScale = 3,
-               .stretch = 0.08f};
-    else if (name == "ToothSparks")
-        def = {.startColor = Rgb(0xfff6c0),
-               .endColor = Rgb(0xff8a2a, 0),
-               .endSize = 0.6f,
-               .sizeScale = 1.2f,
-               .stretch = 0.05f,
-               .additive = true};
-    else if (name == "BodyKnock")
-        def = {.startColor = Rgb(0xe0e0e0, 0.8f),
-               .endColor = Rgb(0xa0a0a0, 0),
-               .endSize = 2,
-               .sizeScale = 3};
-    else if (name == "ObstructionBurst")
-        def = {.startColor = Rgb(0xfff3b0),
-               .endColor = Rgb(0xff7a3d, 0),
-               .endSize = 2.2f,
-               .sizeScale = 5,
-               .additive = true};
-    else if (name == "SandBurst")
-        def = {.startColor = Rgb(0xf0d9a0, 0.9f),
-               .endColor = Rgb(0xd8b878, 0),
-               .endSize = 2.5f,
-               .sizeScale = 4};
-    else
-        def = {.sizeScale = 2};
-    o.AddComponent<ParticleLook>(def);
+void GameLook::Enable(Scene& scene) { scene.Extension<PendingLooks>().enabled = true; }
+
+bool GameLook::Enabled(const Scene& scene) {
+    const PendingLooks* looks = scene.FindExtension<PendingLooks>();
+    return looks && looks->enabled;
 }
 
-// ---- Artwork for the screens.
-
-RenderColor Stripes(float u, float v, RenderColor a, RenderColor b) {
-    const float t = u + v * 0.5f; // a diagonal per repeat
-    return std::fmod(t * 2, 1.0f) < 0.5f ? a : b;
+void GameLook::Queue(SceneObject& object, std::function<void(SceneObject&)> look) {
+    PendingLooks& looks = object.GetScene().Extension<PendingLooks>();
+    looks.pending.emplace_back(object, std::move(look));
+    if (looks.pending.size() < looks.pruneAt) return;
+    std::erase_if(looks.pending, [](const auto& p) { return !p.first || p.first->IsDestroyed(); });
+    looks.pruneAt = std::max<size_t>(1024, looks.pending.size() * 2);
 }
 
-ImageData Coin() {
-    return PaintImage(64, 64, [](float u, float v) {
-        const float dx = u - 0.5f, dy = v - 0.5f;
-        const float r = std::sqrt(dx * dx + dy * dy);
-        if (r > 0.48f) return RenderColor{0, 0, 0, 0};
-        if (r > 0.41f) return Rgb(0xd08a12);
-        RenderColor face = Mix(Rgb(0xfff08a), Rgb(0xffc21a), Clamp01(v * 1.2f));
-        if (r > 0.31f && r < 0.35f) face = Rgb(0xe6a417);
-        // An embossed bar across the middle, like a coin's mark.
-        if (std::fabs(dx) < 0.06f && std::fabs(dy) < 0.2f) face = Rgb(0xe09a10);
-        return face;
-    });
+void GameLook::ApplyPending(Scene& scene) {
+    const PendingLooks* found = scene.FindExtension<PendingLooks>();
+    if (!found || found->pending.empty()) return;
+    // Taken out first: a look that builds an object gives it its own look for the next call.
+    auto due = std::move(scene.Extension<PendingLooks>().pending);
+    scene.Extension<PendingLooks>().pending.clear();
+    for (auto& [object, look] : due)
+        if (SceneObject* o = object.Get(); o && !o->IsDestroyed()) look(*o);
 }
-
-} // namespace
 
 void GameLook::AddArtwork(RenderAssets& assets) {
     assets.SetTexture("fuel_stripes", PaintImage(64, 32, [](float u, float v) {
@@ -489,40 +419,4 @@ void GameLook::AddArtwork(RenderAssets& assets) {
                       }));
     assets.SetSprite("coins", 0, Coin());
     assets.SetSprite("", 0, Coin());
-}
-
-void GameLook::DressObject(SceneObject& o) {
-    if (o.GetComponent<Chainsaw>())
-        DressChainsaw(o);
-    else if (o.GetComponent<Thrower>())
-        DressThrower(o);
-    else if (o.GetComponent<Spectator>())
-        DressSpectator(o);
-    else if (o.GetComponent<ObstructionFirm>())
-        DressFirm(o);
-    else if (o.GetComponent<Obstruction>())
-        DressWall(o);
-    else if (o.GetComponent<Ground>())
-        DressGround(o);
-    else if (o.GetComponent<Stage>()) {
-        if (Stage* stage = o.GetComponent<Stage>(); stage->_goal) DressGoal(*stage->_goal);
-        if (SceneObject* start = ChildNamed(o, "StartPos")) DressStart(*start);
-        if (o.GetComponent<Course>()) DressCourse(o);
-    }
-    if ((o.GetComponent<Obstruction>() || o.GetComponent<ObstructionFirm>()) &&
-        o.Name().starts_with("Floating"))
-        DressBalloons(o);
-    if (o.GetComponent<ParticleEffect>() && !o.GetComponent<ParticleLook>()) DressEffect(o);
-}
-
-void GameLook::Dress(Scene& scene) {
-    std::unordered_set<uint64_t> now;
-    now.reserve(scene.Objects().size());
-    for (const auto& o : scene.Objects()) {
-        const HandleId id = o->Id();
-        const uint64_t key = (static_cast<uint64_t>(id.index) << 32) | id.generation;
-        now.insert(key);
-        if (!_seen.contains(key) && !o->IsDestroyed()) DressObject(*o);
-    }
-    _seen = std::move(now);
 }

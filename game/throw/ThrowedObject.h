@@ -16,16 +16,32 @@
 
 class ThrowedObectPart;
 
+// A weapon's flight, set as one block by the scene (Tune); the defaults are the component's.
+struct FlightTuning {
+    float gravityBeforeGroundCollision = -0.49f; // units/second²
+    float gravityAfterGroundCollision = -0.98f;  // units/second²
+    Vec3 boostDirection{0, 0.1f, 0}; // velocity change per boosted frame, not time-scaled
+    float fuelDecreasingRate = 0.1f; // fuel units per game second while boosting
+};
+
 class ThrowedObject : public Component {
 public:
     // Set by the scene.
     Ref<ParticleEffect> _concentratedLineworkEff; // speed lines, shown from throw to ground
     std::vector<Ref<ThrowedObectPart>> _parts;
-    float _gravityBeforeGroundCollision = -0.49f; // units/second²
-    float _gravityAfterGroundCollision = -0.98f;  // units/second²
+    float _gravityBeforeGroundCollision = FlightTuning{}.gravityBeforeGroundCollision;
+    float _gravityAfterGroundCollision = FlightTuning{}.gravityAfterGroundCollision;
     std::vector<Ref<ParticleEffect>> _boostEffs;
-    Vec3 _boostDirection{0, 0.1f, 0}; // velocity change per boosted frame, not time-scaled
-    float _fuelDecreasingRate = 0.1f; // fuel units per game second while boosting
+    Vec3 _boostDirection = FlightTuning{}.boostDirection;
+    float _fuelDecreasingRate = FlightTuning{}.fuelDecreasingRate;
+
+    // Every flight field at once, so a scene's tuning is one block that replaces them all.
+    void Tune(const FlightTuning& flight) {
+        _gravityBeforeGroundCollision = flight.gravityBeforeGroundCollision;
+        _gravityAfterGroundCollision = flight.gravityAfterGroundCollision;
+        _boostDirection = flight.boostDirection;
+        _fuelDecreasingRate = flight.fuelDecreasingRate;
+    }
 
     // Raised on every report of a part's contact (a break, the ground), before the weapon's
     // own effects; handlers run in the order added and must not destroy the weapon.

@@ -13,17 +13,23 @@
 #include <cmath>
 
 namespace {
-constexpr float THROW_SPEED_FACTOR = 0.03f;
-constexpr float MAX_WEAPON_ANGULAR_VELOCITY = 100; // radians/second
-constexpr float MAX_TORNADO_RATE = 300;
-// Units/second. Far beyond any level a player reaches; at the int range's levels the launch
-// would carry the weapon further in one step than the physics can sweep, and it drops such a
-// body from the simulation, leaving the weapon hanging in the air.
-constexpr float MAX_LAUNCH_SPEED = 1e6f;
+// The throw's fixed tuning, in one block.
+struct ThrowTuning {
+    float spinLimitAtLevelOne = 500;      // degrees/second
+    float spinLimitPerLevel = 20;         // degrees/second more for each further spin level
+    float speedFactor = 0.03f;            // from spin speed times the throw speed rate to velocity
+    float maxWeaponAngularVelocity = 100; // radians/second
+    float maxTornadoRate = 300;
+    // Units/second. Far beyond any level a player reaches; at the int range's levels the
+    // launch would carry the weapon further in one step than the physics can sweep, and it
+    // drops such a body from the simulation, leaving the weapon hanging in the air.
+    float maxLaunchSpeed = 1e6f;
+};
+constexpr ThrowTuning THROW{};
 
 Vec3 Capped(Vec3 velocity) {
     const float speed = velocity.Length();
-    return speed > MAX_LAUNCH_SPEED ? velocity * (MAX_LAUNCH_SPEED / speed) : velocity;
+    return speed > THROW.maxLaunchSpeed ? velocity * (THROW.maxLaunchSpeed / speed) : velocity;
 }
 } // namespace
 
@@ -41,7 +47,8 @@ void Thrower::Update() {
 }
 
 void Thrower::SetSpinSpeedByLevel(int level) {
-    _rotationLimitSpeed = 500 + static_cast<float>(level - 1) * 20;
+    _rotationLimitSpeed =
+        THROW.spinLimitAtLevelOne + static_cast<float>(level - 1) * THROW.spinLimitPerLevel;
 }
 
 void Thrower::SetWeapon(const Template& obj) {
@@ -70,7 +77,7 @@ void Thrower::AddRotateSpeed() {
     _currentRotationSpeed = std::min(_currentRotationSpeed + _speedOdds, _rotationLimitSpeed);
     if (_tornadoEff)
         _tornadoEff->Emission().rateOverTimeMultiplier =
-            std::min(_currentRotationSpeed * _addedFrameCount * 0.001f, MAX_TORNADO_RATE);
+            std::min(_currentRotationSpeed * _addedFrameCount * 0.001f, THROW.maxTornadoRate);
 }
 
 void Thrower::ThrowWeaponOnSpecificAngle() { StartRoutine(ThrowOnAngle(_throwingAngle)); }
@@ -113,7 +120,7 @@ void Thrower::ThrowWeapon() {
     Rigidbody* rb = weapon->Rb();
     SF_ASSERT(rb, "the weapon has no rigid body");
 
-    rb->SetMaxAngularVelocity(MAX_WEAPON_ANGULAR_VELOCITY);
+    rb->SetMaxAngularVelocity(THROW.maxWeaponAngularVelocity);
     if (_currentRotationSpeed >= _rotationLimitSpeed) {
         UIEffector* effector = UIEffector::Instance();
         if (OneshotAnimatedObject* text = effector ? effector->PerfectText() : nullptr)
@@ -122,7 +129,7 @@ void Thrower::ThrowWeapon() {
     rb->SetKinematic(false);
     // The weapon stays in this play's objects, so it goes when the play does.
     weapon->GetTransform().SetParent(GetTransform().Parent(), true);
-    rb->SetVelocity(Capped(_throwSpeedRate * THROW_SPEED_FACTOR * _currentRotationSpeed));
+    rb->SetVelocity(Capped(_throwSpeedRate * THROW.speedFactor * _currentRotationSpeed));
     rb->AddTorque({0, -(_currentRotationSpeed * _weaponRotateRate), 0}, ForceMode::VelocityChange);
     weapon->SetGravity(true);
     weapon->ReviceToCenter(0);

@@ -79,10 +79,10 @@ Range RangeOf(double from, double to, double size, int64_t cap) {
     return r;
 }
 
-// Live pieces that no range wants go; wanted ones that are missing come.
-template <class Drop, class Spawn>
+// Live pieces that no range wants go; wanted ones that are missing come, if worth building.
+template <class Drop, class Worth, class Spawn>
 void Sync(std::map<int64_t, Ref<SceneObject>>& live, const std::vector<Range>& wanted, Drop drop,
-          Spawn spawn) {
+          Worth worth, Spawn spawn) {
     auto isWanted = [&](int64_t i) {
         return std::any_of(wanted.begin(), wanted.end(),
                            [i](const Range& r) { return i >= r.first && i <= r.last; });
@@ -97,7 +97,7 @@ void Sync(std::map<int64_t, Ref<SceneObject>>& live, const std::vector<Range>& w
     }
     for (const Range& r : wanted)
         for (int64_t i = r.first; i <= r.last; ++i)
-            if (!live.contains(i)) live[i] = spawn(i);
+            if (!live.contains(i) && worth(i)) live[i] = spawn(i);
 }
 
 // Where the weapon will be after `seconds` of flight on its own: its gravity and a boost per
@@ -165,20 +165,36 @@ void Course::Update() {
     const Span view{viewer.z - BEHIND, viewer.z + VIEW};
     const Span near{at.z - TARGET_BEHIND, at.z + ahead};
     const bool low = at.y - LEAD_SECONDS * std::max(-velocity.y, 0.0f) < LOW_FLIGHT;
+    // How far the view's back edge moves by the next frame: a piece the view alone wants that
+    // lies behind it then would be dropped before it was ever met, so it is not built at all.
+    const double viewMoves = _lastViewer ? std::max(viewer.z - *_lastViewer, 0.0) : 0.0;
+    _lastViewer = viewer.z;
+    const double viewKeeps = view.from + viewMoves;
 
     std::vector<Range> stretches{RangeOf(view.from, view.to, STRETCH, MAX_STRETCHES)};
     if (low) stretches.push_back(RangeOf(near.from, near.to, STRETCH, MAX_STRETCHES));
     Sync(
         _stretches, stretches, [this](SceneObject* o) { Drop(o); },
+        [&](int64_t i) {
+            return low && i >= stretches.back().first && i <= stretches.back().last
+                       ? true
+                       : (static_cast<double>(i) + 1) * STRETCH > viewKeeps;
+        },
         [this](int64_t i) {
             SpawnStretch(i);
             return _stretches[i];
         });
-    // The ground is always under the target, however high: it may come down at any speed.
-    const std::vector<Range> tiles{RangeOf(view.from, view.to, TILE, MAX_TILES),
-                                   RangeOf(near.from, near.to, TILE, MAX_TILES)};
+    // The ground is under the target wherever it can come down before the next look ahead,
+    // at any speed; a target flying high has the ground the camera sees below it.
+    std::vector<Range> tiles{RangeOf(view.from, view.to, TILE, MAX_TILES)};
+    if (low) tiles.push_back(RangeOf(near.from, near.to, TILE, MAX_TILES));
     Sync(
         _tiles, tiles, [this](SceneObject* o) { Drop(o); },
+        [&](int64_t i) {
+            return low && i >= tiles.back().first && i <= tiles.back().last
+                       ? true
+                       : (static_cast<double>(i) + 1) * TILE > viewKeeps;
+        },
         [this](int64_t i) {
             SpawnTile(i);
             return _tiles[i];
@@ -194,6 +210,7 @@ void Course::Drop(SceneObject* object) {
 }
 
 void Course::SpawnTile(int64_t index) {
+    ++_built;
     _tiles[index] = Ref<SceneObject>{};
     if (!_groundTile) return;
     SceneObject& tile = GetObject().GetScene().Instantiate(_groundTile, &GetTransform());
@@ -204,6 +221,7 @@ void Course::SpawnTile(int64_t index) {
 }
 
 void Course::SpawnStretch(int64_t index) {
+    ++_built;
     _stretches[index] = Ref<SceneObject>{};
     const float start = static_cast<float>(static_cast<double>(index) * STRETCH);
     const float end = start + STRETCH;

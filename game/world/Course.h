@@ -55,6 +55,8 @@ public:
     size_t LiveStretches() const { return _stretches.size(); }
     size_t LiveTiles() const { return _tiles.size(); }
     size_t LiveAirProps() const { return _air.size(); }
+    // Stretches and tiles built so far in this play, dropped ones included.
+    uint64_t PiecesBuilt() const { return _built; }
 
 protected:
     void Start() override;
@@ -81,6 +83,8 @@ private:
     float _flightTime = 0;  // scaled seconds of flight, for the floating props' spacing
     float _nextAirTime = 0;
     int _droppedBroken = 0;
+    std::optional<double> _lastViewer; // the camera's z at the last frame
+    uint64_t _built = 0;
     std::map<int64_t, Ref<SceneObject>> _stretches;
     std::map<int64_t, Ref<SceneObject>> _tiles;
     std::vector<AirProp> _air;

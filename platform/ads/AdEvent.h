@@ -37,7 +37,6 @@ public:
         std::lock_guard lock(slot->mutex);
         slot->live = false;
     }
-    bool Connected() const { return _slot != nullptr; }
 
 private:
     std::shared_ptr<ad_detail::SlotState> _slot;

@@ -11,6 +11,7 @@ class AdNetworkClock : public EngineSystem {
 public:
     explicit AdNetworkClock(LocalAdNetwork& network) : _network(network) {}
     void PollInput() override;
+    SystemSlot Slot() const override { return SystemSlot::AdsClock; }
 
 private:
     LocalAdNetwork& _network;

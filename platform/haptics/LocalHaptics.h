@@ -29,7 +29,6 @@ public:
     void Impact(HapticImpact strength) override;
     // The connected controller's output (not owned), or null when it goes away.
     void SetOutput(RumbleOutput* output) { _output = output; }
-    bool HasOutput() const { return _output != nullptr; }
 
 private:
     RumbleOutput* _output = nullptr;

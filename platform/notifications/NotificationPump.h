@@ -11,6 +11,7 @@ class NotificationPump : public EngineSystem {
 public:
     explicit NotificationPump(DesktopNotifications& service) : _service(service) {}
     void PollInput() override;
+    SystemSlot Slot() const override { return SystemSlot::Notifications; }
 
 private:
     DesktopNotifications& _service;

@@ -13,7 +13,7 @@
 #include "game/scenes/GameScene.h"
 #include "platform/ads/AdNetworkClock.h"
 #include "platform/ads/LocalAdNetwork.h"
-#include "platform/haptics/RecordingHaptics.h"
+#include "tests/support/RecordingHaptics.h"
 
 #include <nlohmann/json.hpp>
 

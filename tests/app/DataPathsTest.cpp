@@ -1,6 +1,7 @@
 // Where save data, settings and logs go for each combination of flag and environment, and how
 // the directories are made.
 #include "app/DataPaths.h"
+#include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ const PathCase CASES[] = {
      "/saves",
      "/h/.config/sawfling/settings.json",
      "/h/.local/state/sawfling"},
-    // The XDG spec says empty and relative values are to be ignored.
+    // The XDG Base Directory rules say empty and relative values are to be ignored.
     {"EmptyAndRelativeXdgIgnored",
      "",
      {{"HOME", "/h"}, {"XDG_DATA_HOME", ""}, {"XDG_STATE_HOME", "rel/state"}},
@@ -74,16 +75,16 @@ TEST_P(ResolveDataPathsTest, FollowsFlagThenXdgThenHome) {
         auto it = c.env.find(name);
         return it == c.env.end() ? nullptr : it->second.c_str();
     };
-    DataPathsResult r = ResolveDataPaths(c.flag, lookup);
+    Result<DataPaths> r = ResolveDataPaths(c.flag, lookup);
     if (c.data.empty()) {
-        EXPECT_FALSE(r.paths);
-        EXPECT_THAT(r.error, HasSubstr(c.error));
+        ASSERT_FALSE(r);
+        EXPECT_THAT(r.GetError().message, HasSubstr(c.error));
         return;
     }
-    ASSERT_TRUE(r.paths) << r.error;
-    EXPECT_EQ(r.paths->dataDir, c.data);
-    EXPECT_EQ(r.paths->settingsFile, c.settings);
-    EXPECT_EQ(r.paths->stateDir, c.state);
+    ASSERT_TRUE(r) << r.GetError().message;
+    EXPECT_EQ(r->dataDir, c.data);
+    EXPECT_EQ(r->settingsFile, c.settings);
+    EXPECT_EQ(r->stateDir, c.state);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResolveDataPathsTest, ::testing::ValuesIn(CASES),
@@ -91,35 +92,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResolveDataPathsTest, ::testing::ValuesIn(CASES)
 
 TEST(ResolveDataPaths, RelativeFlagIsTakenFromTheWorkingDirectory) {
     auto r = ResolveDataPaths("saves/../my-saves", [](const char*) { return "/h"; });
-    ASSERT_TRUE(r.paths) << r.error;
-    EXPECT_EQ(r.paths->dataDir, fs::current_path() / "my-saves");
+    ASSERT_TRUE(r) << r.GetError().message;
+    EXPECT_EQ(r->dataDir, fs::current_path() / "my-saves");
 }
+
+// The message of a failed result; empty on success.
+std::string ErrorOf(const Result<Done>& r) { return r ? "" : r.GetError().message; }
 
 class CreateDataDirsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = fs::temp_directory_path() / "sawfling-paths-XXXXXX";
-        root = ::mkdtemp(pattern.data());
-    }
-    void TearDown() override { fs::remove_all(root); }
-    fs::path root;
+    TempDir dir;
+    const fs::path root{dir.Path()};
 };
 
 TEST_F(CreateDataDirsTest, MakesMissingDirectoriesPrivate) {
     DataPaths paths{.dataDir = root / "a/b/data", .stateDir = root / "state"};
-    ASSERT_EQ(CreateDataDirs(paths), "");
+    ASSERT_EQ(ErrorOf(CreateDataDirs(paths)), "");
     for (const fs::path& dir : {root / "a", root / "a/b/data", root / "state"}) {
         struct stat st {};
         ASSERT_EQ(::stat(dir.c_str(), &st), 0) << dir;
         EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
     }
-    EXPECT_EQ(CreateDataDirs(paths), ""); // already there
+    EXPECT_EQ(ErrorOf(CreateDataDirs(paths)), ""); // already there
 }
 
 TEST_F(CreateDataDirsTest, AFileInTheWayIsNamed) {
     std::ofstream(root / "blocker") << "x";
     DataPaths paths{.dataDir = root / "blocker/data", .stateDir = root / "state"};
-    std::string error = CreateDataDirs(paths);
+    std::string error = ErrorOf(CreateDataDirs(paths));
     EXPECT_THAT(error, HasSubstr((root / "blocker/data").string()));
     EXPECT_THAT(error, HasSubstr("not a directory"));
     EXPECT_FALSE(fs::exists(root / "state"));
@@ -154,7 +154,7 @@ TEST_F(CreateDataDirsTest, ADirectoryThatCannotTakeFilesIsReportedTruly) {
     for (fs::path data : {root / "locked", root / "locked/save"}) {
         SCOPED_TRACE(data);
         DataPaths paths{.dataDir = data, .stateDir = root / "locked"};
-        std::string error = AsUnprivileged([&] { return CreateDataDirs(paths); });
+        std::string error = AsUnprivileged([&] { return ErrorOf(CreateDataDirs(paths)); });
         EXPECT_THAT(error, HasSubstr(data.string()));
         EXPECT_THAT(error, HasSubstr("Permission denied"));
     }

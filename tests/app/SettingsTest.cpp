@@ -23,6 +23,10 @@ EnvLookup EnvOf(const Vars& vars) {
     };
 }
 
+bool CommandLineFault(const Result<Settings>& r) {
+    return !r && r.GetError().code == SETTINGS_COMMAND_LINE;
+}
+
 class SettingsTest : public ::testing::Test {
 protected:
     std::string SettingsFile(const std::string& contents) {
@@ -35,13 +39,13 @@ protected:
 } // namespace
 
 TEST_F(SettingsTest, AMissingFileGivesTheDefaults) {
-    SettingsResult r = LoadSettings(dir.File("absent.json"), EnvOf({}));
-    ASSERT_TRUE(r.settings) << r.error;
-    EXPECT_EQ(r.settings->remoteConfigUrl, "");
-    EXPECT_EQ(r.settings->adsSdkKey, "");
-    EXPECT_EQ(r.settings->adsFillRate, 0.9);
-    EXPECT_EQ(r.settings->adsLatencyMin, 0.5);
-    EXPECT_EQ(r.settings->adsLatencyMax, 2.0);
+    Result<Settings> r = LoadSettings(dir.File("absent.json"), EnvOf({}));
+    ASSERT_TRUE(r) << r.ErrorMessage();
+    EXPECT_EQ(r->remoteConfigUrl, "");
+    EXPECT_EQ(r->adsSdkKey, "");
+    EXPECT_EQ(r->adsFillRate, 0.9);
+    EXPECT_EQ(r->adsLatencyMin, 0.5);
+    EXPECT_EQ(r->adsLatencyMax, 2.0);
 }
 
 TEST_F(SettingsTest, EachLayerOverridesTheOneBefore) {
@@ -83,23 +87,23 @@ TEST_F(SettingsTest, EachLayerOverridesTheOneBefore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string file = c.file.empty() ? dir.File("none.json") : SettingsFile(c.file);
-        SettingsResult r = LoadSettings(file, EnvOf(c.env), c.flags);
-        ASSERT_TRUE(r.settings) << r.error;
-        EXPECT_EQ(r.settings->remoteConfigUrl, c.url);
-        EXPECT_EQ(r.settings->adsFillRate, c.fillRate);
+        Result<Settings> r = LoadSettings(file, EnvOf(c.env), c.flags);
+        ASSERT_TRUE(r) << r.ErrorMessage();
+        EXPECT_EQ(r->remoteConfigUrl, c.url);
+        EXPECT_EQ(r->adsFillRate, c.fillRate);
     }
 }
 
 TEST_F(SettingsTest, TheLatencyRangeIsCheckedOnceAllLayersAreIn) {
     std::string file = SettingsFile(R"({"ads_latency_min": 3})");
-    SettingsResult partial = LoadSettings(file, EnvOf({}));
-    EXPECT_FALSE(partial.settings);
-    EXPECT_THAT(partial.error, HasSubstr("ads_latency_min"));
+    Result<Settings> partial = LoadSettings(file, EnvOf({}));
+    EXPECT_FALSE(partial);
+    EXPECT_THAT(partial.ErrorMessage(), HasSubstr("ads_latency_min"));
 
-    SettingsResult fixed = LoadSettings(file, EnvOf({}), {{"ads_latency_max", "4"}});
-    ASSERT_TRUE(fixed.settings) << fixed.error;
-    EXPECT_EQ(fixed.settings->adsLatencyMin, 3);
-    EXPECT_EQ(fixed.settings->adsLatencyMax, 4);
+    Result<Settings> fixed = LoadSettings(file, EnvOf({}), {{"ads_latency_max", "4"}});
+    ASSERT_TRUE(fixed) << fixed.ErrorMessage();
+    EXPECT_EQ(fixed->adsLatencyMin, 3);
+    EXPECT_EQ(fixed->adsLatencyMax, 4);
 }
 
 TEST_F(SettingsTest, AMalformedFileIsOneLineNamingItAndIsLeftAlone) {
@@ -119,26 +123,26 @@ TEST_F(SettingsTest, AMalformedFileIsOneLineNamingItAndIsLeftAlone) {
     for (const char* contents : files) {
         SCOPED_TRACE(contents);
         std::string file = SettingsFile(contents);
-        SettingsResult r = LoadSettings(file, EnvOf({}));
-        EXPECT_FALSE(r.settings);
-        EXPECT_THAT(r.error, HasSubstr(file));
-        EXPECT_THAT(r.error, Not(HasSubstr("\n")));
+        Result<Settings> r = LoadSettings(file, EnvOf({}));
+        EXPECT_FALSE(r);
+        EXPECT_THAT(r.ErrorMessage(), HasSubstr(file));
+        EXPECT_THAT(r.ErrorMessage(), Not(HasSubstr("\n")));
         EXPECT_EQ(ReadFile(file), contents);
     }
 }
 
 TEST_F(SettingsTest, BadValuesFromTheEnvironmentAndCommandLineNameTheirSource) {
     std::string none = dir.File("none.json");
-    SettingsResult env = LoadSettings(none, EnvOf({{"SAWFLING_ADS_LATENCY_MIN", "soon"}}));
-    EXPECT_FALSE(env.settings);
-    EXPECT_THAT(env.error, HasSubstr("SAWFLING_ADS_LATENCY_MIN"));
-    EXPECT_THAT(env.error, HasSubstr("soon"));
+    Result<Settings> env = LoadSettings(none, EnvOf({{"SAWFLING_ADS_LATENCY_MIN", "soon"}}));
+    EXPECT_FALSE(env);
+    EXPECT_THAT(env.ErrorMessage(), HasSubstr("SAWFLING_ADS_LATENCY_MIN"));
+    EXPECT_THAT(env.ErrorMessage(), HasSubstr("soon"));
 
-    SettingsResult unknown = MergeSettings(Settings{}, {{"ads_fill", "1"}});
-    EXPECT_FALSE(unknown.settings);
-    EXPECT_THAT(unknown.error, HasSubstr("ads_fill"));
-    SettingsResult partial = MergeSettings(Settings{}, {{"ads_fill_rate", "0.5x"}});
-    EXPECT_FALSE(partial.settings) << "trailing text is not a number";
+    Result<Settings> unknown = MergeSettings(Settings{}, {{"ads_fill", "1"}});
+    EXPECT_FALSE(unknown);
+    EXPECT_THAT(unknown.ErrorMessage(), HasSubstr("ads_fill"));
+    Result<Settings> partial = MergeSettings(Settings{}, {{"ads_fill_rate", "0.5x"}});
+    EXPECT_FALSE(partial) << "trailing text is not a number";
 }
 
 TEST_F(SettingsTest, TheNotificationsDebugFlagIsTrueOrFalseInEveryLayer) {
@@ -167,12 +171,12 @@ TEST_F(SettingsTest, TheNotificationsDebugFlagIsTrueOrFalseInEveryLayer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + ::testing::PrintToString(c.env) + " " +
                      ::testing::PrintToString(c.flags));
-        SettingsResult r = LoadSettings(SettingsFile(c.file), EnvOf(c.env), c.flags);
-        ASSERT_EQ(r.settings.has_value(), c.debug.has_value()) << r.error;
+        Result<Settings> r = LoadSettings(SettingsFile(c.file), EnvOf(c.env), c.flags);
+        ASSERT_EQ(r.IsValid(), c.debug.has_value()) << r.ErrorMessage();
         if (c.debug) {
-            EXPECT_EQ(r.settings->notificationsDebug, *c.debug);
+            EXPECT_EQ(r->notificationsDebug, *c.debug);
         } else {
-            EXPECT_THAT(r.error, HasSubstr("must be true or false"));
+            EXPECT_THAT(r.ErrorMessage(), HasSubstr("must be true or false"));
         }
     }
 }
@@ -182,10 +186,10 @@ TEST_F(SettingsTest, SecretsNeverReachTheDescriptionOrAnError) {
         "attribution_api_key": "ATTRSECRET2ABCDEFGHIJKLMNOPQRSTU", "conversion_dev_key": "DEV-SECRET-3",
         "conversion_app_id": "app.id",
         "remote_config_url": "https://user:PASS-SECRET-4@config.example/values.json?token=TOK-5"})");
-    SettingsResult r = LoadSettings(file, EnvOf({}));
-    ASSERT_TRUE(r.settings) << r.error;
-    EXPECT_EQ(r.settings->adsSdkKey, "ADS-SECRET-1"); // kept for the service that needs it
-    std::string d = r.settings->RedactedDescription();
+    Result<Settings> r = LoadSettings(file, EnvOf({}));
+    ASSERT_TRUE(r) << r.ErrorMessage();
+    EXPECT_EQ(r->adsSdkKey, "ADS-SECRET-1"); // kept for the service that needs it
+    std::string d = r->RedactedDescription();
     for (const char* secret :
          {"ADS-SECRET-1", "ATTRSECRET2", "DEV-SECRET-3", "PASS-SECRET-4", "TOK-5", "user"})
         EXPECT_THAT(d, Not(HasSubstr(secret)));
@@ -196,10 +200,10 @@ TEST_F(SettingsTest, SecretsNeverReachTheDescriptionOrAnError) {
 
     // A fault next to a secret: the parser's own message would quote it.
     std::string broken = SettingsFile("{\"ads_sdk_key\": \"ADS-SECRET-1");
-    SettingsResult e = LoadSettings(broken, EnvOf({}));
-    EXPECT_FALSE(e.settings);
-    EXPECT_THAT(e.error, Not(HasSubstr("ADS-SECRET-1")));
-    EXPECT_THAT(e.error, HasSubstr("line 1"));
+    Result<Settings> e = LoadSettings(broken, EnvOf({}));
+    EXPECT_FALSE(e);
+    EXPECT_THAT(e.ErrorMessage(), Not(HasSubstr("ADS-SECRET-1")));
+    EXPECT_THAT(e.ErrorMessage(), HasSubstr("line 1"));
 }
 
 TEST_F(SettingsTest, AnUnreadableNumberOrAStrangeKeyIsNamedOnOneShortLine) {
@@ -217,13 +221,13 @@ TEST_F(SettingsTest, AnUnreadableNumberOrAStrangeKeyIsNamedOnOneShortLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mentions);
         std::string file = SettingsFile(c.contents);
-        SettingsResult r = LoadSettings(file, EnvOf({}));
-        EXPECT_FALSE(r.settings);
-        EXPECT_FALSE(r.commandLine);
-        EXPECT_THAT(r.error, HasSubstr(file));
-        EXPECT_THAT(r.error, HasSubstr(c.mentions));
-        EXPECT_THAT(r.error, Not(HasSubstr("\n")));
-        EXPECT_LT(r.error.size(), file.size() + 120);
+        Result<Settings> r = LoadSettings(file, EnvOf({}));
+        EXPECT_FALSE(r);
+        EXPECT_FALSE(CommandLineFault(r));
+        EXPECT_THAT(r.ErrorMessage(), HasSubstr(file));
+        EXPECT_THAT(r.ErrorMessage(), HasSubstr(c.mentions));
+        EXPECT_THAT(r.ErrorMessage(), Not(HasSubstr("\n")));
+        EXPECT_LT(r.ErrorMessage().size(), file.size() + 120);
     }
 }
 
@@ -246,13 +250,13 @@ TEST_F(SettingsTest, TheCommandLinesFaultsAreTheCommandLinesWhateverTheFileHolds
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SettingsResult r = LoadSettings(SettingsFile(c.file), EnvOf({}), c.flags);
-        EXPECT_FALSE(r.settings);
-        EXPECT_EQ(r.commandLine, c.commandLine) << r.error;
+        Result<Settings> r = LoadSettings(SettingsFile(c.file), EnvOf({}), c.flags);
+        EXPECT_FALSE(r);
+        EXPECT_EQ(CommandLineFault(r), c.commandLine) << r.ErrorMessage();
     }
-    SettingsResult env =
+    Result<Settings> env =
         LoadSettings(dir.File("none.json"), EnvOf({{"SAWFLING_ADS_FILL_RATE", "2"}}));
-    EXPECT_FALSE(env.commandLine) << "the environment is not the command line";
+    EXPECT_FALSE(CommandLineFault(env)) << "the environment is not the command line";
 }
 
 TEST_F(SettingsTest, MeasurementAddressesKeysAndTheDebugFlag) {
@@ -260,20 +264,20 @@ TEST_F(SettingsTest, MeasurementAddressesKeysAndTheDebugFlag) {
     std::string file = SettingsFile(R"({"analytics_url": "https://collect.example/events",
         "attribution_url": "http://127.0.0.1:9/open", "attribution_api_key": ")" +
                                     key + R"(", "conversion_debug": true})");
-    SettingsResult r = LoadSettings(file,
-                                    EnvOf({{"SAWFLING_CONVERSION_URL", "https://conv.example"},
-                                           {"SAWFLING_CONVERSION_DEV_KEY", "dev-key.1"},
-                                           {"SAWFLING_CONVERSION_APP_ID", "app.id"}}),
-                                    {{"conversion_debug", "false"}});
-    ASSERT_TRUE(r.settings) << r.error;
-    EXPECT_EQ(r.settings->analyticsUrl, "https://collect.example/events");
-    EXPECT_EQ(r.settings->attributionUrl, "http://127.0.0.1:9/open");
-    EXPECT_EQ(r.settings->attributionApiKey, key);
-    EXPECT_EQ(r.settings->conversionUrl, "https://conv.example");
-    EXPECT_FALSE(r.settings->conversionDebug) << "the command line wins";
-    EXPECT_THAT(r.settings->RedactedDescription(), HasSubstr("conversion_debug=false"));
-    EXPECT_THAT(r.settings->RedactedDescription(), Not(HasSubstr(key)));
-    EXPECT_TRUE(LoadSettings(file, EnvOf({})).settings->conversionDebug);
+    Result<Settings> r = LoadSettings(file,
+                                      EnvOf({{"SAWFLING_CONVERSION_URL", "https://conv.example"},
+                                             {"SAWFLING_CONVERSION_DEV_KEY", "dev-key.1"},
+                                             {"SAWFLING_CONVERSION_APP_ID", "app.id"}}),
+                                      {{"conversion_debug", "false"}});
+    ASSERT_TRUE(r) << r.ErrorMessage();
+    EXPECT_EQ(r->analyticsUrl, "https://collect.example/events");
+    EXPECT_EQ(r->attributionUrl, "http://127.0.0.1:9/open");
+    EXPECT_EQ(r->attributionApiKey, key);
+    EXPECT_EQ(r->conversionUrl, "https://conv.example");
+    EXPECT_FALSE(r->conversionDebug) << "the command line wins";
+    EXPECT_THAT(r->RedactedDescription(), HasSubstr("conversion_debug=false"));
+    EXPECT_THAT(r->RedactedDescription(), Not(HasSubstr(key)));
+    EXPECT_TRUE(LoadSettings(file, EnvOf({}))->conversionDebug);
 }
 
 TEST_F(SettingsTest, BadMeasurementSettingsAreRefusedNamingTheSettingNotTheValue) {
@@ -299,21 +303,21 @@ TEST_F(SettingsTest, BadMeasurementSettingsAreRefusedNamingTheSettingNotTheValue
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);
-        SettingsResult r = LoadSettings(dir.File("none.json"), EnvOf({}), c.flags);
-        EXPECT_FALSE(r.settings);
-        EXPECT_THAT(r.error, HasSubstr(c.named));
-        EXPECT_THAT(r.error, Not(HasSubstr("\n")));
+        Result<Settings> r = LoadSettings(dir.File("none.json"), EnvOf({}), c.flags);
+        EXPECT_FALSE(r);
+        EXPECT_THAT(r.ErrorMessage(), HasSubstr(c.named));
+        EXPECT_THAT(r.ErrorMessage(), Not(HasSubstr("\n")));
         if (!c.hidden.empty()) {
-            EXPECT_THAT(r.error, Not(HasSubstr(c.hidden)));
+            EXPECT_THAT(r.ErrorMessage(), Not(HasSubstr(c.hidden)));
         }
     }
     // The same key from the file and the environment.
     std::string file = SettingsFile(R"({"attribution_api_key": "lowercase-key"})");
-    SettingsResult fromFile = LoadSettings(file, EnvOf({}));
-    EXPECT_THAT(fromFile.error, HasSubstr("attribution_api_key"));
-    EXPECT_THAT(fromFile.error, Not(HasSubstr("lowercase-key")));
-    SettingsResult fromEnv =
+    Result<Settings> fromFile = LoadSettings(file, EnvOf({}));
+    EXPECT_THAT(fromFile.ErrorMessage(), HasSubstr("attribution_api_key"));
+    EXPECT_THAT(fromFile.ErrorMessage(), Not(HasSubstr("lowercase-key")));
+    Result<Settings> fromEnv =
         LoadSettings(dir.File("none.json"), EnvOf({{"SAWFLING_ATTRIBUTION_API_KEY", "nope"}}));
-    EXPECT_THAT(fromEnv.error, HasSubstr("SAWFLING_ATTRIBUTION_API_KEY"));
-    EXPECT_THAT(fromEnv.error, Not(HasSubstr("nope")));
+    EXPECT_THAT(fromEnv.ErrorMessage(), HasSubstr("SAWFLING_ATTRIBUTION_API_KEY"));
+    EXPECT_THAT(fromEnv.ErrorMessage(), Not(HasSubstr("nope")));
 }

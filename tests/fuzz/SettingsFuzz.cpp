@@ -11,19 +11,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::string name = "/config/sawfling/settings.json";
-    SettingsResult r = ParseSettingsText(text, name);
-    if (!r.settings) {
-        if (r.error.rfind(name + ": ", 0) != 0) std::abort();
-        if (r.error.find('\n') != std::string::npos || r.error.size() > name.size() + 200)
+    Result<Settings> r = ParseSettingsText(text, name);
+    if (!r) {
+        if (r.ErrorMessage().rfind(name + ": ", 0) != 0) std::abort();
+        if (r.ErrorMessage().find('\n') != std::string::npos ||
+            r.ErrorMessage().size() > name.size() + 200)
             std::abort();
         return 0;
     }
-    const Settings& s = *r.settings;
+    const Settings& s = *r;
     if (!(s.adsFillRate >= 0 && s.adsFillRate <= 1)) std::abort();
     for (double seconds : {s.adsLatencyMin, s.adsLatencyMax})
         if (!(seconds >= 0 && seconds <= MAX_AD_LATENCY_SECONDS)) std::abort();
     // What the program does next: the layers over it and the description for the log.
-    SettingsResult merged = MergeSettings(s, {});
-    if (merged.settings) (void)merged.settings->RedactedDescription();
+    Result<Settings> merged = MergeSettings(s, {});
+    if (merged) (void)merged->RedactedDescription();
     return 0;
 }

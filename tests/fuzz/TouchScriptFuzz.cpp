@@ -11,15 +11,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     TouchScriptResult result = ParseTouchScript(text, {.screenWidth = 540, .screenHeight = 960});
-    if (!result.Ok()) {
-        const std::string line = result.error->ToString();
+    if (!result.IsValid()) {
+        const std::string line = result.ErrorMessage();
         if (line.find('\n') != std::string::npos || line.size() > 300) std::abort();
-        if (!result.events.empty()) std::abort();
+        if (line.rfind("line " + std::to_string(result.GetError().code) + ": ", 0) != 0)
+            std::abort();
         return 0;
     }
     uint64_t last = 0;
     std::map<int, bool> down;
-    for (const TouchEvent& e : result.events) {
+    for (const TouchEvent& e : *result) {
         if (e.frame < last || e.frame > TOUCH_SCRIPT_MAX_FRAME) std::abort();
         last = e.frame;
         if (IsPauseNotice(e.action)) continue; // no position, no finger

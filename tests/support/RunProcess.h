@@ -1,6 +1,8 @@
 // Runs a program to its end and collects what it printed, for tests of the executable.
 #pragma once
 
+#include "tests/support/TempDir.h"
+
 #include <string>
 #include <vector>
 
@@ -11,20 +13,3 @@ struct ProcessResult {
 };
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args);
-
-// A fresh directory under the system's temporary directory, removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return _path; }
-    std::string File(const std::string& name) const { return _path + "/" + name; }
-
-private:
-    std::string _path;
-};
-
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& contents);

@@ -158,4 +158,7 @@ void RenderSystem::Render(float blend) {
         _screenshotPath.reset();
     }
     _window->Swap();
+    // Start-up is timed to this line (bench/startup.cpp).
+    if (!_shownFirstFrame) Log::Info("render: first frame shown");
+    _shownFirstFrame = true;
 }

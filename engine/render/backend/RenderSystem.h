@@ -39,8 +39,9 @@ public:
     static RenderSystem* Open(Engine& engine, RenderSystemDef def, std::string& error);
     ~RenderSystem() override;
 
-    // Handles the window's pending events; the input step calls it, and a frame loop may call
-    // it just before a frame so that touches land in that frame.
+    SystemSlot Slot() const override { return SystemSlot::Window; }
+    // Handles the window's pending events; the input step calls it, so touches land in that
+    // frame. A caller that runs no frames (a test of the window alone) may call it itself.
     void PumpEvents();
     void PollInput() override { PumpEvents(); }
     void FrameEnded() override;
@@ -75,6 +76,7 @@ private:
     bool _minimised = false;
     bool _backgrounded = false;
     bool _warnedSource = false;
+    bool _shownFirstFrame = false;
     std::optional<std::string> _screenshotPath;
     std::optional<std::string> _screenshotResult;
 };

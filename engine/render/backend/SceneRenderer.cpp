@@ -7,6 +7,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleLook.h"
+#include "engine/render/SceneLooks.h"
 #include "engine/render/backend/GLUtil.h"
 #include "engine/render/backend/ViewProjection.h"
 
@@ -21,7 +22,23 @@ namespace {
 
 constexpr int SHAPE_COUNT = 5;
 
-const char* const MESH_VS = R"(#version 300 es
+// Shared by every lit surface: sun, sky and ground bounce (what a surface facing `n` gets,
+// times its albedo), then distance haze.
+const char* const LIGHT = R"(
+vec3 Light(vec3 n) {
+    float sun = max(dot(n, -uLightDir), 0.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    return ambient * 0.6 + vec3(1.0, 0.97, 0.9) * sun * 0.7;
+}
+)";
+const char* const HAZE = R"(
+vec3 Hazed(vec3 c, vec3 world) {
+    float f = smoothstep(uFog.x, uFog.y, length(uEye - world));
+    return mix(c, uFogColor, f);
+}
+)";
+
+const std::string MESH_VS = std::string(R"(#version 300 es
 layout(location = 0) in vec4 aPos; // unit shape, capsule side in w
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aRow0; // to world, row by row
@@ -33,9 +50,14 @@ layout(location = 7) in vec3 aNormal2;
 layout(location = 8) in vec4 aColor;
 layout(location = 9) in float aCapsule;
 uniform mat4 uViewProj;
+uniform vec3 uLightDir;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
 out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
+// Faces are flat: sun and sky light are the same over a whole face, so they are worked out
+// once a corner instead of once a pixel; only the haze is left to the pixels.
+flat out vec4 vColor;
+)") + LIGHT + R"(
 void main() {
     vec3 p = aPos.xyz;
     // Capsules keep round caps however they are stretched.
@@ -43,38 +65,23 @@ void main() {
     vec3 n = vec3(aNormal.x, aNormal.y / aCapsule, aNormal.z);
     vec4 lp = vec4(p, 1.0);
     vWorld = vec3(dot(aRow0, lp), dot(aRow1, lp), dot(aRow2, lp));
-    vNormal = vec3(dot(aNormal0, n), dot(aNormal1, n), dot(aNormal2, n));
-    vColor = aColor;
+    vec3 normal = normalize(vec3(dot(aNormal0, n), dot(aNormal1, n), dot(aNormal2, n)));
+    vColor = vec4(aColor.rgb * Light(normal), aColor.a);
     gl_Position = uViewProj * vec4(vWorld, 1.0);
-}
-)";
-
-// Shared by every lit surface: sun, sky and ground bounce, then distance haze.
-const char* const LIGHTING = R"(
-uniform vec3 uLightDir;
-uniform vec3 uEye;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-vec3 Lit(vec3 albedo, vec3 n, vec3 world) {
-    float sun = max(dot(n, -uLightDir), 0.0);
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 c = albedo * (ambient * 0.6 + vec3(1.0, 0.97, 0.9) * sun * 0.7);
-    float f = smoothstep(uFog.x, uFog.y, length(uEye - world));
-    return mix(c, uFogColor, f);
 }
 )";
 
 const std::string MESH_FS = std::string(R"(#version 300 es
 precision highp float;
 in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
+flat in vec4 vColor;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
 out vec4 fragColor;
-)") + LIGHTING + R"(
+)") + HAZE + R"(
 void main() {
-    fragColor = vec4(Lit(vColor.rgb, normalize(vNormal), vWorld), vColor.a);
+    fragColor = vec4(Hazed(vColor.rgb, vWorld), vColor.a);
 }
 )";
 
@@ -134,8 +141,12 @@ uniform float uSpacing;
 uniform float uStripeWidth;
 uniform float uGoal;
 uniform float uHasGoal;
+uniform vec3 uLight; // what the flat ground gets: the same everywhere
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
 out vec4 fragColor;
-)") + LIGHTING + R"(
+)") + HAZE + R"(
 float Line(float distance, float halfWidth, float aa) {
     return 1.0 - smoothstep(halfWidth - aa, halfWidth + aa, abs(distance));
 }
@@ -160,7 +171,7 @@ void main() {
             c = mix(c, goal, Line(g, 1.2, aa));
         }
     }
-    fragColor = vec4(Lit(c, vec3(0.0, 1.0, 0.0), vWorld), 1.0);
+    fragColor = vec4(Hazed(c * uLight, vWorld), 1.0);
 }
 )";
 
@@ -207,16 +218,19 @@ void main() {
     float h = aPosSize.w * 0.5;
     vec3 along = aStreak.xyz * aStreak.w;
     vec3 p;
+    vec2 corner = aCorner;
     if (aStreak.w > 0.0 && dot(along, along) > 1e-6) {
+        // A streak fills its whole quad: the disc's corners fold onto the quad's.
+        corner = sign(aCorner);
         vec3 side = normalize(cross(along, uEye - c));
         // The head at the particle, the tail behind it.
-        p = c + along * (aCorner.y * 0.5 - 0.5) + side * aCorner.x * h;
+        p = c + along * (corner.y * 0.5 - 0.5) + side * corner.x * h;
         vStreak = 1;
     } else {
-        p = c + (uRight * aCorner.x + uUp * aCorner.y) * h;
+        p = c + (uRight * corner.x + uUp * corner.y) * h;
         vStreak = 0;
     }
-    vLocal = aCorner;
+    vLocal = corner;
     vColor = aColor;
     gl_Position = uViewProj * vec4(p, 1.0);
 }
@@ -235,6 +249,26 @@ void main() {
     fragColor = vec4(vColor.rgb, vColor.a * a);
 }
 )";
+
+// Blob shadows and round particles fade to nothing at radius 1: an octagon around that circle
+// covers 17% fewer pixels than the square, and every one of them is a blended fragment.
+constexpr int DISC_SIDES = 8;
+constexpr int DISC_VERTICES = DISC_SIDES * 3;
+
+// A fan of triangles from the centre; corners at odd multiples of 22.5 degrees, so that each
+// lies in one quadrant and a streak can fold them onto the square's corners.
+std::vector<float> DiscCorners() {
+    const float pi = 3.14159265f;
+    const float reach = 1 / std::cos(pi / DISC_SIDES); // edges touch the unit circle
+    std::vector<float> v;
+    for (int i = 0; i < DISC_SIDES; ++i) {
+        const float a0 = pi / DISC_SIDES * static_cast<float>(2 * i + 1);
+        const float a1 = pi / DISC_SIDES * static_cast<float>(2 * i + 3);
+        v.insert(v.end(), {0, 0, reach * std::cos(a1), reach * std::sin(a1), reach * std::cos(a0),
+                           reach * std::sin(a0)});
+    }
+    return v;
+}
 
 struct MeshInstance {
     float rows[12];
@@ -296,8 +330,9 @@ void ShiftRows(float rows[12], const PoseShift& shift) {
 }
 
 struct Uniforms {
-    int viewProj, lightDir, eye, ambientSky, ambientGround, fogColor, fog;
+    int viewProj, lightDir, eye, ambientSky, ambientGround, fogColor, fog, light;
     void Find(unsigned program) {
+        light = gl_util::Uniform(program, "uLight");
         viewProj = gl_util::Uniform(program, "uViewProj");
         lightDir = gl_util::Uniform(program, "uLightDir");
         eye = gl_util::Uniform(program, "uEye");
@@ -332,6 +367,7 @@ void SetColor3(int location, RenderColor c) { glUniform3f(location, c.r, c.g, c.
 
 struct SceneRenderer::Impl {
     SceneLightingDef lighting;
+    bool setUp = false;
     unsigned meshProgram = 0, skyProgram = 0, groundProgram = 0, shadowProgram = 0,
              particleProgram = 0;
     Uniforms meshU{}, groundU{};
@@ -342,13 +378,14 @@ struct SceneRenderer::Impl {
     GLuint skyVao = 0;
     GLuint groundVao = 0, groundVbo = 0;
     size_t groundCapacity = 0;
-    GLuint quadVbo = 0; // a unit quad's corners, shared by shadows and particles
+    GLuint quadVbo = 0; // the unit disc's octagon, shared by shadows and particles
     GLuint shadowVao = 0, shadowVbo = 0;
     size_t shadowCapacity = 0;
     GLuint particleVao = 0, particleVbo = 0;
     size_t particleCapacity = 0;
 
-    std::array<std::vector<MeshInstance>, SHAPE_COUNT> meshes;
+    std::array<std::vector<MeshInstance>, SHAPE_COUNT> meshes, sortedMeshes;
+    std::array<std::vector<std::pair<float, uint32_t>>, SHAPE_COUNT> meshOrder; // depth, index
     std::vector<ShadowInstance> shadows;
     std::vector<ParticleInstance> plainParticles, glowParticles;
     std::vector<Field> fields;
@@ -356,6 +393,7 @@ struct SceneRenderer::Impl {
 
     void Setup();
     void Gather(const Scene& scene, const CameraView& view, const FramePoses& poses, float blend);
+    void GatherMesh(const MeshRenderer& mesh, const CameraView& view, const PoseShift& shift);
     void GatherParticles(const ParticleEffect& effect, const ParticleLook* look,
                          const PoseShift& shift);
     float GroundBelow(Vec3 p) const;
@@ -370,7 +408,6 @@ struct SceneRenderer::Impl {
 SceneRenderer::SceneRenderer(SceneLightingDef lighting) : _impl(std::make_unique<Impl>()) {
     _impl->lighting = lighting;
     _impl->lighting.lightDirection = lighting.lightDirection.Normalized();
-    _impl->Setup();
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -387,6 +424,7 @@ SceneRenderer::~SceneRenderer() {
 }
 
 void SceneRenderer::Impl::Setup() {
+    setUp = true;
     meshProgram = gl_util::MakeProgram("mesh", MESH_VS, MESH_FS);
     skyProgram = gl_util::MakeProgram("sky", SKY_VS, SKY_FS);
     groundProgram = gl_util::MakeProgram("ground", GROUND_VS, GROUND_FS);
@@ -439,10 +477,11 @@ void SceneRenderer::Impl::Setup() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
 
-    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    const std::vector<float> corners = DiscCorners();
     glGenBuffers(1, &quadVbo);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)),
+                 corners.data(), GL_STATIC_DRAW);
 
     glGenVertexArrays(1, &shadowVao);
     glGenBuffers(1, &shadowVbo);
@@ -479,42 +518,50 @@ void SceneRenderer::Impl::Setup() {
 void SceneRenderer::Impl::Gather(const Scene& scene, const CameraView& view,
                                  const FramePoses& poses, float blend) {
     for (auto& list : meshes) list.clear();
+    for (auto& order : meshOrder) order.clear();
     plainParticles.clear();
     glowParticles.clear();
     fields.clear();
     shadowCasters.clear();
-    for (const auto& object : scene.Objects()) {
-        if (!object->ActiveInHierarchy() || object->IsDestroyed()) continue;
-        const PoseShift shift = poses.Shift(*object, blend);
-        for (const auto& component : object->Components()) {
-            if (component->IsDestroyed()) continue;
-            if (const auto* mesh = dynamic_cast<const MeshRenderer*>(component.get())) {
-                if (!mesh->Visible()) continue;
-                // An invisible mesh may still cast a shadow: a figure's one blob, say.
-                if (mesh->Def().shadowRadius > 0)
-                    shadowCasters.push_back(
-                        {shift.Point(mesh->WorldCenter()), mesh->Def().shadowRadius});
-                if (mesh->Color().a <= 0) continue;
-                MeshInstance instance{};
-                mesh->WorldMatrix(instance.rows);
-                ShiftRows(instance.rows, shift);
-                if (Culled(instance.rows, view)) continue;
-                NormalRows(instance.rows, instance.normalRows);
-                const RenderColor c = mesh->Color();
-                std::copy_n(&c.r, 4, instance.color);
-                const Vec3 size = mesh->Def().size;
-                instance.capsule = mesh->Def().shape == MeshShape::Capsule && size.y > 0
-                                       ? Clamp(size.x / size.y, 0, 1)
-                                       : 1;
-                meshes[static_cast<size_t>(mesh->Def().shape)].push_back(instance);
-            } else if (const auto* effect = dynamic_cast<const ParticleEffect*>(component.get())) {
-                if (effect->ParticleCount() > 0)
-                    GatherParticles(*effect, object->GetComponent<ParticleLook>(), shift);
-            } else if (const auto* ground = dynamic_cast<const GroundLook*>(component.get())) {
-                fields.push_back({ground, shift.Point(object->GetTransform().TransformPoint(
-                                              ground->Def().center))});
-            }
+    // The scene's own list of looks: no search through every component of every object.
+    const SceneObject* shifted = nullptr;
+    PoseShift shift;
+    for (const SceneLook& look : scene_looks::Of(scene)) {
+        const Component& component = *look.component;
+        const SceneObject& object = component.GetObject();
+        if (component.IsDestroyed() || !object.ActiveInHierarchy() || object.IsDestroyed())
+            continue;
+        // Looks of one object sit side by side: one shift each.
+        if (&object != shifted) {
+            shift = poses.Shift(object, blend);
+            shifted = &object;
         }
+        switch (look.kind) {
+        case SceneLook::Kind::Mesh:
+            GatherMesh(static_cast<const MeshRenderer&>(component), view, shift);
+            break;
+        case SceneLook::Kind::Particles: {
+            const auto& effect = static_cast<const ParticleEffect&>(component);
+            if (effect.ParticleCount() > 0)
+                GatherParticles(effect, object.GetComponent<ParticleLook>(), shift);
+            break;
+        }
+        case SceneLook::Kind::Ground: {
+            const auto& ground = static_cast<const GroundLook&>(component);
+            fields.push_back(
+                {&ground, shift.Point(object.GetTransform().TransformPoint(ground.Def().center))});
+            break;
+        }
+        }
+    }
+    // Nearest first: a pixel an earlier mesh covers fails the depth test before it is shaded.
+    for (size_t s = 0; s < meshes.size(); ++s) {
+        auto& order = meshOrder[s];
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        sortedMeshes[s].clear();
+        for (const auto& [depth, index] : order) sortedMeshes[s].push_back(meshes[s][index]);
+        std::swap(meshes[s], sortedMeshes[s]);
     }
     // Shadows once the fields are known: each falls on the highest field below it.
     shadows.clear();
@@ -527,6 +574,30 @@ void SceneRenderer::Impl::Gather(const Scene& scene, const CameraView& view,
         const float alpha = Clamp(0.55f - height * 0.02f, 0.15f, 0.55f);
         shadows.push_back({{c.x, ground + 0.12f, c.z, radius}, alpha});
     }
+}
+
+void SceneRenderer::Impl::GatherMesh(const MeshRenderer& mesh, const CameraView& view,
+                                     const PoseShift& shift) {
+    if (!mesh.Visible()) return;
+    // An invisible mesh may still cast a shadow: a figure's one blob, say.
+    if (mesh.Def().shadowRadius > 0)
+        shadowCasters.push_back({shift.Point(mesh.WorldCenter()), mesh.Def().shadowRadius});
+    if (mesh.Color().a <= 0) return;
+    MeshInstance instance{};
+    mesh.WorldMatrix(instance.rows);
+    ShiftRows(instance.rows, shift);
+    if (Culled(instance.rows, view)) return;
+    NormalRows(instance.rows, instance.normalRows);
+    const RenderColor c = mesh.Color();
+    std::copy_n(&c.r, 4, instance.color);
+    const Vec3 size = mesh.Def().size;
+    instance.capsule =
+        mesh.Def().shape == MeshShape::Capsule && size.y > 0 ? Clamp(size.x / size.y, 0, 1) : 1;
+    const size_t shape = static_cast<size_t>(mesh.Def().shape);
+    const Vec3 at{instance.rows[3], instance.rows[7], instance.rows[11]};
+    meshOrder[shape].push_back(
+        {Dot(at - view.eye, view.forward), static_cast<uint32_t>(meshes[shape].size())});
+    meshes[shape].push_back(instance);
 }
 
 float SceneRenderer::Impl::GroundBelow(Vec3 p) const {
@@ -576,6 +647,11 @@ void SceneRenderer::Impl::SetLighting(const Uniforms& u, const CameraView& view)
     SetColor3(u.fogColor, lighting.skyHorizon);
     const float fogEnd = std::max(view.farPlane * 0.95f, lighting.fogStart + 1);
     glUniform2f(u.fog, std::min(lighting.fogStart, fogEnd * 0.5f), fogEnd);
+    // Level ground faces straight up: the sun's share and the sky's light, as a face would get.
+    const float sun = std::max(-lighting.lightDirection.y, 0.0f);
+    const RenderColor& sky = lighting.ambientSky;
+    glUniform3f(u.light, sky.r * 0.6f + sun * 0.7f, sky.g * 0.6f + 0.97f * sun * 0.7f,
+                sky.b * 0.6f + 0.9f * sun * 0.7f);
 }
 
 void SceneRenderer::Impl::DrawSky(const CameraView& view) {
@@ -665,7 +741,7 @@ void SceneRenderer::Impl::DrawShadows(const CameraView& view, SceneDrawStats& st
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(shadows.size()));
+    glDrawArraysInstanced(GL_TRIANGLES, 0, DISC_VERTICES, static_cast<GLsizei>(shadows.size()));
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     ++stats.drawCalls;
@@ -709,7 +785,7 @@ void SceneRenderer::Impl::DrawParticles(const CameraView& view, SceneDrawStats& 
         glBlendFunc(GL_SRC_ALPHA, pass == 0 ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
         gl_util::Upload(GL_ARRAY_BUFFER, particleVbo, list.data(),
                         list.size() * sizeof(ParticleInstance), particleCapacity);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.size()));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, DISC_VERTICES, static_cast<GLsizei>(list.size()));
         ++stats.drawCalls;
     }
     glDepthMask(GL_TRUE);
@@ -726,6 +802,8 @@ void SceneRenderer::Draw(const Scene& scene, int width, int height, const FrameP
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const Camera* camera = Camera::Main();
     if (!camera) return;
+    // Made on the first frame with a camera: the loading screen shows sooner without them.
+    if (!s.setUp) s.Setup();
     const CameraView view =
         MakeCameraView(*camera, static_cast<float>(width) / static_cast<float>(std::max(height, 1)),
                        poses.Shift(camera->GetObject(), blend));

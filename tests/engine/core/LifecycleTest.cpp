@@ -12,6 +12,7 @@ namespace {
 class PhaseProbe : public EngineSystem {
 public:
     explicit PhaseProbe(std::shared_ptr<StepLog> log) : _log(std::move(log)) {}
+    SystemSlot Slot() const override { return SystemSlot::Probe; }
     void PollInput() override { _log->Note("engine", "PollInput"); }
     void FixedStep(float) override { _log->Note("engine", "FixedStep"); }
     void AfterFrameSteps() override { _log->Note("engine", "Tick"); }

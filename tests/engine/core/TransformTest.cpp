@@ -1,13 +1,8 @@
 // World and local poses through a chain of parents, and re-parenting.
 #include "tests/support/SceneTest.h"
+#include "tests/support/Vec3Near.h"
 
-namespace {
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-} // namespace
+namespace {} // namespace
 
 class TransformTest : public SceneTest {};
 
@@ -19,13 +14,13 @@ TEST_F(TransformTest, ChildWorldPoseComposesParentRotationScaleAndPosition) {
     Transform& child = Spawn("child", {}, &parent).GetTransform();
     child.SetLocalPosition({0, 0, 1});
 
-    ExpectNear(child.Position(), {12, 0, 0}); // +z turned 90 degrees about y is +x
-    ExpectNear(child.EulerAngles(), {0, 90, 0});
-    ExpectNear(child.LossyScale(), {2, 2, 2});
-    ExpectNear(child.InverseTransformPoint(child.Position()), {0, 0, 0});
+    EXPECT_THAT(child.Position(), Vec3Near({12, 0, 0})); // +z turned 90 degrees about y is +x
+    EXPECT_THAT(child.EulerAngles(), Vec3Near({0, 90, 0}));
+    EXPECT_THAT(child.LossyScale(), Vec3Near({2, 2, 2}));
+    EXPECT_THAT(child.InverseTransformPoint(child.Position()), Vec3Near({0, 0, 0}));
 
     child.SetPosition({10, 4, 0});
-    ExpectNear(child.LocalPosition(), {0, 2, 0});
+    EXPECT_THAT(child.LocalPosition(), Vec3Near({0, 2, 0}));
 }
 
 TEST_F(TransformTest, ReparentingKeepsTheWorldPoseUnlessAskedNotTo) {
@@ -37,27 +32,27 @@ TEST_F(TransformTest, ReparentingKeepsTheWorldPoseUnlessAskedNotTo) {
     b.SetLocalScale({1, 3, 1});
 
     a.SetParent(&b);
-    ExpectNear(a.Position(), {1, 2, 3});
+    EXPECT_THAT(a.Position(), Vec3Near({1, 2, 3}));
     EXPECT_LT(Angle(a.Rotation(), Quat::Euler({0, 45, 0})), 0.01f);
     EXPECT_TRUE(a.IsChildOf(b));
 
     a.SetParent(nullptr);
-    ExpectNear(a.Position(), {1, 2, 3});
+    EXPECT_THAT(a.Position(), Vec3Near({1, 2, 3}));
     EXPECT_EQ(a.Parent(), nullptr);
 
     Vec3 local = a.LocalPosition();
     a.SetParent(&b, false);
-    ExpectNear(a.LocalPosition(), local);
+    EXPECT_THAT(a.LocalPosition(), Vec3Near(local));
 }
 
 TEST_F(TransformTest, RotateInSelfAndWorldSpace) {
     Transform& t = Spawn("t").GetTransform();
     t.SetEulerAngles({0, 0, 90}); // roll: local up now points to -x
     t.Rotate({0, 1, 0}, 90, true);
-    ExpectNear(t.Up(), {-1, 0, 0});
+    EXPECT_THAT(t.Up(), Vec3Near({-1, 0, 0}));
     t.SetRotation(Quat::Identity());
     t.Rotate({0, 1, 0}, -90, false);
-    ExpectNear(t.Forward(), {-1, 0, 0});
+    EXPECT_THAT(t.Forward(), Vec3Near({-1, 0, 0}));
 }
 
 TEST_F(TransformTest, EveryWriteMovesTheVersionOn) {

@@ -1,16 +1,11 @@
 // The cached world pose must follow every change above it: a child read once and then left
 // alone still answers for its parent's and grandparent's later moves and for re-parenting.
 #include "tests/support/SceneTest.h"
+#include "tests/support/Vec3Near.h"
 
 #include <functional>
 
 namespace {
-
-void ExpectNear(Vec3 expected, Vec3 actual) {
-    EXPECT_NEAR(expected.x, actual.x, 1e-4f);
-    EXPECT_NEAR(expected.y, actual.y, 1e-4f);
-    EXPECT_NEAR(expected.z, actual.z, 1e-4f);
-}
 
 // The world pose worked out from the local values alone, up the chain.
 Vec3 WorldPositionByHand(const Transform& t) {
@@ -84,7 +79,7 @@ TEST_F(WorldPoseCacheTest, ALeafReadOnceFollowsEveryLaterChangeAboveIt) {
         for (Transform* t : {&root, &mid, &leaf, &other}) (void)t->Position();
         c.apply(*this);
         for (Transform* t : {&root, &mid, &leaf, &other}) {
-            ExpectNear(WorldPositionByHand(*t), t->Position());
+            EXPECT_THAT(t->Position(), Vec3Near(WorldPositionByHand(*t)));
             EXPECT_LT(Angle(WorldRotationByHand(*t), t->Rotation()), 0.01f);
         }
     }
@@ -95,11 +90,11 @@ TEST_F(WorldPoseCacheTest, AChildAddedUnderAMovedParentTakesItsPose) {
     root.SetPosition({0, 10, 0});
     Transform& late = Spawn("Late", {}, &leaf).GetTransform();
     late.SetLocalPosition({0, 1, 0});
-    ExpectNear(WorldPositionByHand(late), late.Position());
+    EXPECT_THAT(late.Position(), Vec3Near(WorldPositionByHand(late)));
     // A later move of the root still reaches the leaf and the child under it.
     root.SetPosition({0, -10, 0});
-    ExpectNear(WorldPositionByHand(leaf), leaf.Position());
-    ExpectNear(WorldPositionByHand(late), late.Position());
+    EXPECT_THAT(leaf.Position(), Vec3Near(WorldPositionByHand(leaf)));
+    EXPECT_THAT(late.Position(), Vec3Near(WorldPositionByHand(late)));
 }
 
 } // namespace

@@ -46,8 +46,8 @@ protected:
 
     ScriptedTouchSource& Script(const char* text) {
         auto parsed = ParseTouchScript(text);
-        EXPECT_TRUE(parsed.Ok());
-        return input.EmplaceSource<ScriptedTouchSource>(parsed.events);
+        EXPECT_TRUE(parsed.IsValid());
+        return input.EmplaceSource<ScriptedTouchSource>(*parsed);
     }
 
     Input& input;

@@ -80,10 +80,10 @@ TEST(TouchRecorder, AReplayOfTheRecordingGetsTheSameTouchesInTheSameFrames) {
 
     TouchScriptResult parsed =
         ParseTouchScript(text.str(), {.screenWidth = 540, .screenHeight = 960});
-    ASSERT_TRUE(parsed.Ok()) << parsed.error->ToString() << "\n" << text.str();
+    ASSERT_TRUE(parsed.IsValid()) << parsed.ErrorMessage() << "\n" << text.str();
     EXPECT_THAT(text.str(), ::testing::StartsWith("# a test\n# screen 540x960\n0 down 10 10\n"))
         << "frame 0 is the one the recording starts at";
-    EXPECT_EQ(RunTouches(20, 3, {}, nullptr, parsed.events), original) << text.str();
+    EXPECT_EQ(RunTouches(20, 3, {}, nullptr, *parsed), original) << text.str();
 }
 
 TEST(TouchRecorder, AFingerHeldFromBeforeTheStartIsLeftOutUntilItLifts) {

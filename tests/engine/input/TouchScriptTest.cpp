@@ -10,14 +10,14 @@ TEST(TouchScript, ParsesEventsCommentsAndBlankLines) {
                                    "3 down 10 10 1\n"
                                    "9 up 120.5 200\r\n"
                                    "9 cancel 10 10 1");
-    ASSERT_TRUE(result.Ok()) << result.error->ToString();
-    ASSERT_EQ(result.events.size(), 5u);
-    EXPECT_EQ(result.events[1].frame, 3u);
-    EXPECT_EQ(result.events[1].action, TouchAction::Move);
-    EXPECT_FLOAT_EQ(result.events[1].x, 120.5f);
-    EXPECT_EQ(result.events[2].fingerId, 1);
-    EXPECT_EQ(result.events[3].action, TouchAction::Up);
-    EXPECT_EQ(result.events[4].action, TouchAction::Cancel);
+    ASSERT_TRUE(result.IsValid()) << result.ErrorMessage();
+    ASSERT_EQ(result->size(), 5u);
+    EXPECT_EQ((*result)[1].frame, 3u);
+    EXPECT_EQ((*result)[1].action, TouchAction::Move);
+    EXPECT_FLOAT_EQ((*result)[1].x, 120.5f);
+    EXPECT_EQ((*result)[2].fingerId, 1);
+    EXPECT_EQ((*result)[3].action, TouchAction::Up);
+    EXPECT_EQ((*result)[4].action, TouchAction::Cancel);
 }
 
 TEST(TouchScript, PauseAndResumeLinesAreNoticesBetweenTouches) {
@@ -26,14 +26,14 @@ TEST(TouchScript, PauseAndResumeLinesAreNoticesBetweenTouches) {
                                    "4 pause\n"
                                    "9 resume\n"
                                    "10 up 1 2");
-    ASSERT_TRUE(result.Ok()) << result.error->ToString();
-    ASSERT_EQ(result.events.size(), 5u);
-    EXPECT_EQ(result.events[1].action, TouchAction::Pause);
-    EXPECT_EQ(result.events[1].frame, 4u);
-    EXPECT_EQ(result.events[2].action, TouchAction::Pause);
-    EXPECT_EQ(result.events[3].action, TouchAction::Resume);
-    EXPECT_EQ(result.events[3].frame, 9u);
-    EXPECT_EQ(result.events[4].action, TouchAction::Up);
+    ASSERT_TRUE(result.IsValid()) << result.ErrorMessage();
+    ASSERT_EQ(result->size(), 5u);
+    EXPECT_EQ((*result)[1].action, TouchAction::Pause);
+    EXPECT_EQ((*result)[1].frame, 4u);
+    EXPECT_EQ((*result)[2].action, TouchAction::Pause);
+    EXPECT_EQ((*result)[3].action, TouchAction::Resume);
+    EXPECT_EQ((*result)[3].frame, 9u);
+    EXPECT_EQ((*result)[4].action, TouchAction::Up);
 }
 
 TEST(TouchScript, MalformedLinesNameTheirLine) {
@@ -68,28 +68,27 @@ TEST(TouchScript, MalformedLinesNameTheirLine) {
     };
     for (const Case& c : cases) {
         auto result = ParseTouchScript(c.text);
-        ASSERT_FALSE(result.Ok()) << c.text;
-        EXPECT_EQ(result.error->line, c.line) << c.text;
-        EXPECT_NE(result.error->message.find(c.mentions), std::string::npos)
-            << c.text << " -> " << result.error->message;
-        EXPECT_TRUE(result.events.empty());
-        EXPECT_EQ(result.error->ToString().rfind("line " + std::to_string(c.line) + ": ", 0), 0u);
+        ASSERT_FALSE(result.IsValid()) << c.text;
+        EXPECT_EQ(result.GetError().code, c.line) << c.text;
+        EXPECT_NE(result.ErrorMessage().find(c.mentions), std::string::npos)
+            << c.text << " -> " << result.ErrorMessage();
+        EXPECT_EQ(result.ErrorMessage().rfind("line " + std::to_string(c.line) + ": ", 0), 0u);
     }
 }
 
 TEST(TouchScript, PointsMustLieOnTheScreenWhenLimitsAreGiven) {
     TouchScriptLimits screen{.screenWidth = 540, .screenHeight = 960};
-    EXPECT_TRUE(ParseTouchScript("0 down 0 0\n1 move 539.5 959", screen).Ok());
+    EXPECT_TRUE(ParseTouchScript("0 down 0 0\n1 move 539.5 959", screen).IsValid());
     auto off = ParseTouchScript("0 down 0 0\n1 move 540 100", screen);
-    ASSERT_FALSE(off.Ok());
-    EXPECT_EQ(off.error->line, 2);
-    EXPECT_TRUE(ParseTouchScript("0 down -5 2000").Ok()) << "no limits, no check";
+    ASSERT_FALSE(off.IsValid());
+    EXPECT_EQ(off.GetError().code, 2);
+    EXPECT_TRUE(ParseTouchScript("0 down -5 2000").IsValid()) << "no limits, no check";
 }
 
 TEST(TouchScript, TheLastFrameAllowedIsTenHoursIn) {
     auto result = ParseTouchScript("2160000 down 1 2");
-    ASSERT_TRUE(result.Ok()) << result.error->ToString();
-    EXPECT_EQ(result.events[0].frame, TOUCH_SCRIPT_MAX_FRAME);
+    ASSERT_TRUE(result.IsValid()) << result.ErrorMessage();
+    EXPECT_EQ((*result)[0].frame, TOUCH_SCRIPT_MAX_FRAME);
 }
 
 TEST(TouchScript, ErrorsQuoteAShortPrefixOfTheBadToken) {
@@ -105,8 +104,8 @@ TEST(TouchScript, ErrorsQuoteAShortPrefixOfTheBadToken) {
     };
     for (const Case& c : cases) {
         auto result = ParseTouchScript(c.text);
-        ASSERT_FALSE(result.Ok());
-        const std::string line = result.error->ToString();
+        ASSERT_FALSE(result.IsValid());
+        const std::string line = result.ErrorMessage();
         EXPECT_LT(line.size(), 120u);
         EXPECT_NE(line.find(c.quoted), std::string::npos) << line;
     }

@@ -1,13 +1,8 @@
 #include "tests/support/PhysicsTest.h"
+#include "tests/support/Vec3Near.h"
 
 namespace {
 constexpr float EPS = 1e-4f;
-
-void ExpectNear(Vec3 actual, Vec3 expected, float eps = EPS) {
-    EXPECT_NEAR(actual.x, expected.x, eps);
-    EXPECT_NEAR(actual.y, expected.y, eps);
-    EXPECT_NEAR(actual.z, expected.z, eps);
-}
 
 struct ForcesTest : PhysicsTest {
     Rigidbody& FloatingBox(Vec3 position, RigidbodyDef def = {.useGravity = false}) {
@@ -36,9 +31,10 @@ TEST_F(ForcesTest, ExplosionChangesVelocityByDistanceAndUpwardModifier) {
                      << "body at " << c.body.x << "," << c.body.z << " upwards " << c.upwards);
         Rigidbody& body = FloatingBox(c.body);
         body.AddExplosionForce(5, {0, 0, 0}, 10, c.upwards, ForceMode::VelocityChange);
-        ExpectNear(body.Velocity(), c.expected);
+        EXPECT_THAT(body.Velocity(), Vec3Near(c.expected, EPS));
         Step();
-        ExpectNear(body.Velocity(), c.expected); // a velocity change, not a one-step push
+        EXPECT_THAT(body.Velocity(),
+                    Vec3Near(c.expected, EPS)); // a velocity change, not a one-step push
         scene().Destroy(body.GetObject());
         Step();
     }
@@ -48,14 +44,14 @@ TEST_F(ForcesTest, ExplosionIgnoresMass) {
     RigidbodyDef heavy{.mass = 50, .useGravity = false};
     Rigidbody& body = FloatingBox({5, 0, 0}, heavy);
     body.AddExplosionForce(5, {0, 0, 0}, 10, 0, ForceMode::VelocityChange);
-    ExpectNear(body.Velocity(), {2.5f, 0, 0});
+    EXPECT_THAT(body.Velocity(), Vec3Near({2.5f, 0, 0}, EPS));
 }
 
 TEST_F(ForcesTest, ForceAtPositionOffCentreAddsVelocityAndSpin) {
     Rigidbody& body = FloatingBox({0, 0, 0}, {.useGravity = false, .maxAngularVelocity = 100});
     body.AddForceAtPosition({0, 0, 2}, {1, 0, 0}, ForceMode::VelocityChange);
-    ExpectNear(body.Velocity(), {0, 0, 2});
-    ExpectNear(body.AngularVelocity(), {0, -2, 0}); // (1, 0, 0) x (0, 0, 2)
+    EXPECT_THAT(body.Velocity(), Vec3Near({0, 0, 2}, EPS));
+    EXPECT_THAT(body.AngularVelocity(), Vec3Near({0, -2, 0}, EPS)); // (1, 0, 0) x (0, 0, 2)
 
     Step(5);
     EXPECT_GT(Angle(body.GetTransform().Rotation(), Quat::Identity()), 5.0f);
@@ -64,19 +60,19 @@ TEST_F(ForcesTest, ForceAtPositionOffCentreAddsVelocityAndSpin) {
     // Through the centre of mass: no spin at all.
     Rigidbody& other = FloatingBox({5, 0, 0});
     other.AddForceAtPosition({0, 3, 0}, {5, 0, 0}, ForceMode::VelocityChange);
-    ExpectNear(other.AngularVelocity(), {0, 0, 0});
+    EXPECT_THAT(other.AngularVelocity(), Vec3Near({0, 0, 0}, EPS));
 }
 
 TEST_F(ForcesTest, ForceModesScaleWithMassAndStep) {
     RigidbodyDef def{.mass = 2, .useGravity = false};
     Rigidbody& body = FloatingBox({0, 0, 0}, def);
     body.AddForce({4, 0, 0}, ForceMode::Impulse);
-    ExpectNear(body.Velocity(), {2, 0, 0});
+    EXPECT_THAT(body.Velocity(), Vec3Near({2, 0, 0}, EPS));
     body.AddForce({10, 0, 0}, ForceMode::Force); // 10 N on 2 kg for one 0.02 s step
     Step();
-    ExpectNear(body.Velocity(), {2.1f, 0, 0});
+    EXPECT_THAT(body.Velocity(), Vec3Near({2.1f, 0, 0}, EPS));
     Step();
-    ExpectNear(body.Velocity(), {2.1f, 0, 0}); // a force lasts one step
+    EXPECT_THAT(body.Velocity(), Vec3Near({2.1f, 0, 0}, EPS)); // a force lasts one step
 }
 
 TEST_F(ForcesTest, TorqueImpulseUsesTheTurnedBodysInertia) {
@@ -89,7 +85,7 @@ TEST_F(ForcesTest, TorqueImpulseUsesTheTurnedBodysInertia) {
     });
     Rigidbody& body = *rod.GetComponent<Rigidbody>();
     body.AddTorque({0, 1, 0}, ForceMode::Impulse);
-    ExpectNear(body.AngularVelocity(), {0, 24, 0}, 0.2f);
+    EXPECT_THAT(body.AngularVelocity(), Vec3Near({0, 24, 0}, 0.2f));
 }
 
 TEST_F(ForcesTest, MaxAngularVelocityIsEnforcedEveryStep) {
@@ -113,8 +109,8 @@ TEST_F(ForcesTest, KinematicBodiesIgnoreForcesAndVelocity) {
     body.AddExplosionForce(5, {-1, 0, 0}, 10, 0, ForceMode::VelocityChange);
     body.SetVelocity({1, 1, 1});
     Step(3);
-    ExpectNear(body.Velocity(), {0, 0, 0});
-    ExpectNear(body.GetTransform().Position(), {0, 0, 0});
+    EXPECT_THAT(body.Velocity(), Vec3Near({0, 0, 0}, EPS));
+    EXPECT_THAT(body.GetTransform().Position(), Vec3Near({0, 0, 0}, EPS));
 }
 
 TEST_F(ForcesTest, BadMassIsRefusedWithAnError) {

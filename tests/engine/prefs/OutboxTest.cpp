@@ -1,10 +1,11 @@
 // The event outbox: first in, first out across reopening, ids never reused, the capacity
 // keeping the newest, and files that are not an outbox refused untouched.
-#include "tests/engine/prefs/PrefsFiles.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Outbox.h"
 
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ TEST(Outbox, AFileThatIsNotAnOutboxIsRefusedAndLeftAsItWas) {
          [](const fs::path& f) {
              std::string bytes;
              for (int i = 0; i < 8192; ++i) bytes.push_back(char((i * 7919) % 251));
-             WriteBytes(f, bytes);
+             WriteFile(f, bytes);
          },
          "cannot open the event outbox"},
         {"preference store",
@@ -87,11 +88,11 @@ TEST(Outbox, AFileThatIsNotAnOutboxIsRefusedAndLeftAsItWas) {
         SCOPED_TRACE(c.name);
         fs::path file = dir.File(std::string(c.name) + ".sqlite3");
         c.make(file);
-        const std::string before = ReadBytes(file);
+        const std::string before = ReadFile(file);
         OutboxOpenResult opened = Outbox::Open(file, 10);
         EXPECT_FALSE(opened);
         EXPECT_THAT(opened.error, HasSubstr(file.string()));
         EXPECT_THAT(opened.error, HasSubstr(c.reason));
-        EXPECT_EQ(ReadBytes(file), before);
+        EXPECT_EQ(ReadFile(file), before);
     }
 }

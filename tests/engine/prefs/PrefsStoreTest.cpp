@@ -1,12 +1,13 @@
 // The typing and default rules every preference store keeps, run against both stores, and the
 // process-wide store accessor.
-#include "tests/engine/prefs/PrefsFiles.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/core/Log.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PrefsTransaction.h"
 #include "engine/prefs/SqlitePrefsStore.h"
 
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -25,8 +26,8 @@ struct MemoryMaker {
 struct SqliteMaker {
     std::unique_ptr<PrefsStore> Make(const TempDir& dir) {
         auto opened = SqlitePrefsStore::Open(dir.File("prefs.sqlite3"));
-        EXPECT_TRUE(opened) << opened.error;
-        return std::move(opened.store);
+        EXPECT_TRUE(opened) << opened.ErrorMessage();
+        return std::move(opened).Get();
     }
 };
 

@@ -1,11 +1,12 @@
 // The file store across processes and against damaged or unusable files: what returned is on
 // disk, and a file that cannot be used is reported and never touched.
-#include "tests/engine/prefs/PrefsFiles.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsTransaction.h"
 #include "engine/prefs/SqlitePrefsStore.h"
 
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -49,20 +50,20 @@ TEST(SqlitePrefsStore, NextProcessReadsWhatTheLastWrote) {
     pid_t child = Fork([&] {
         auto opened = SqlitePrefsStore::Open(file);
         if (!opened) return 10;
-        bool ok = opened.store->SetInt("TOTAL_COIN", 1234) &&
-                  opened.store->SetFloat("volume", 0.75f) &&
-                  opened.store->SetString("name", "saw") && opened.store->SetInt("gone", 1) &&
-                  opened.store->DeleteKey("gone");
+        bool ok = opened.Get()->SetInt("TOTAL_COIN", 1234) &&
+                  opened.Get()->SetFloat("volume", 0.75f) &&
+                  opened.Get()->SetString("name", "saw") && opened.Get()->SetInt("gone", 1) &&
+                  opened.Get()->DeleteKey("gone");
         return ok ? 0 : 11;
     });
     ASSERT_EQ(WaitExit(child), 0);
 
     auto opened = SqlitePrefsStore::Open(file);
-    ASSERT_TRUE(opened) << opened.error;
-    EXPECT_EQ(opened.store->GetInt("TOTAL_COIN"), 1234);
-    EXPECT_EQ(opened.store->GetFloat("volume"), 0.75f);
-    EXPECT_EQ(opened.store->GetString("name"), "saw");
-    EXPECT_FALSE(opened.store->HasKey("gone"));
+    ASSERT_TRUE(opened) << opened.ErrorMessage();
+    EXPECT_EQ(opened.Get()->GetInt("TOTAL_COIN"), 1234);
+    EXPECT_EQ(opened.Get()->GetFloat("volume"), 0.75f);
+    EXPECT_EQ(opened.Get()->GetString("name"), "saw");
+    EXPECT_FALSE(opened.Get()->HasKey("gone"));
 }
 
 TEST(SqlitePrefsStore, KilledWriterLeavesTheLastReturnedWrite) {
@@ -76,9 +77,9 @@ TEST(SqlitePrefsStore, KilledWriterLeavesTheLastReturnedWrite) {
         if (!opened) return 10;
         // Other keys in the stream so that pages are rewritten around the counter.
         for (int i = 1; i < 1'000'000; ++i) {
-            if (!opened.store->SetInt("counter", i)) return 11;
+            if (!opened.Get()->SetInt("counter", i)) return 11;
             if (::write(pipeFds[1], &i, sizeof i) != sizeof i) return 12;
-            opened.store->SetString("noise" + std::to_string(i % 50), std::string(i % 300, 'n'));
+            opened.Get()->SetString("noise" + std::to_string(i % 50), std::string(i % 300, 'n'));
         }
         return 0;
     });
@@ -93,8 +94,8 @@ TEST(SqlitePrefsStore, KilledWriterLeavesTheLastReturnedWrite) {
     ASSERT_GE(last, 300);
 
     auto opened = SqlitePrefsStore::Open(file);
-    ASSERT_TRUE(opened) << opened.error;
-    int stored = opened.store->GetInt("counter", -1);
+    ASSERT_TRUE(opened) << opened.ErrorMessage();
+    int stored = opened.Get()->GetInt("counter", -1);
     // The write in flight at the kill may or may not have landed; nothing earlier may be lost.
     EXPECT_GE(stored, last);
     EXPECT_LE(stored, last + 1);
@@ -110,7 +111,7 @@ struct BadFile {
 void Garbage(const fs::path& file) {
     std::string bytes;
     for (int i = 0; i < 8192; ++i) bytes.push_back(char((i * 7919) % 251));
-    WriteBytes(file, bytes);
+    WriteFile(file, bytes);
 }
 void TruncatedDatabase(const fs::path& file) {
     {
@@ -139,14 +140,14 @@ TEST_P(RefusedFile, ErrorNamesTheFileAndLeavesItByteIdentical) {
     TempDir dir;
     fs::path file = dir.File("prefs.sqlite3");
     GetParam().make(file);
-    std::string before = ReadBytes(file);
+    std::string before = ReadFile(file);
     ASSERT_FALSE(before.empty());
 
     auto opened = SqlitePrefsStore::Open(file);
     EXPECT_FALSE(opened);
-    EXPECT_THAT(opened.error, HasSubstr(file.string()));
-    EXPECT_THAT(opened.error, HasSubstr(GetParam().reason));
-    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_THAT(opened.ErrorMessage(), HasSubstr(file.string()));
+    EXPECT_THAT(opened.ErrorMessage(), HasSubstr(GetParam().reason));
+    EXPECT_EQ(ReadFile(file), before);
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"prefs.sqlite3"});
 }
 
@@ -160,10 +161,11 @@ INSTANTIATE_TEST_SUITE_P(Files, RefusedFile,
 TEST(SqlitePrefsStore, UnusablePathsErrorClearly) {
     TempDir dir;
     fs::create_directory(dir.File("adir"));
-    EXPECT_THAT(SqlitePrefsStore::Open(dir.File("adir")).error, HasSubstr("is a directory"));
+    EXPECT_THAT(SqlitePrefsStore::Open(dir.File("adir")).ErrorMessage(),
+                HasSubstr("is a directory"));
     auto missing = SqlitePrefsStore::Open(dir.File("nowhere/prefs.sqlite3"));
     EXPECT_FALSE(missing);
-    EXPECT_THAT(missing.error, HasSubstr("directory does not exist"));
+    EXPECT_THAT(missing.ErrorMessage(), HasSubstr("directory does not exist"));
     EXPECT_FALSE(fs::exists(dir.File("nowhere")));
 
     if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not bind root";
@@ -172,17 +174,17 @@ TEST(SqlitePrefsStore, UnusablePathsErrorClearly) {
     fs::permissions(locked, fs::perms::none);
     auto noAccess = SqlitePrefsStore::Open(locked);
     EXPECT_FALSE(noAccess);
-    EXPECT_THAT(noAccess.error, HasSubstr(locked.string()));
+    EXPECT_THAT(noAccess.ErrorMessage(), HasSubstr(locked.string()));
     fs::permissions(locked, fs::perms::owner_read);
-    EXPECT_THAT(SqlitePrefsStore::Open(locked).error, HasSubstr("read-only"));
+    EXPECT_THAT(SqlitePrefsStore::Open(locked).ErrorMessage(), HasSubstr("read-only"));
 }
 
 TEST(SqlitePrefsStore, FailedWriteFailsTheStoreAndRefusesTheRest) {
     TempDir dir;
     fs::path file = dir.File("prefs.sqlite3");
     auto opened = SqlitePrefsStore::Open(file);
-    ASSERT_TRUE(opened) << opened.error;
-    ASSERT_TRUE(opened.store->SetInt("coins", 5));
+    ASSERT_TRUE(opened) << opened.ErrorMessage();
+    ASSERT_TRUE(opened.Get()->SetInt("coins", 5));
     // Another program wrecks the schema under the open store.
     sqlite3* other = nullptr;
     sqlite3_open(file.c_str(), &other);
@@ -190,11 +192,11 @@ TEST(SqlitePrefsStore, FailedWriteFailsTheStoreAndRefusesTheRest) {
     sqlite3_close(other);
 
     CaptureLog log;
-    EXPECT_FALSE(opened.store->SetInt("coins", 6));
-    EXPECT_THAT(opened.store->Failure(), HasSubstr("\"coins\""));
-    EXPECT_THAT(opened.store->Failure(), HasSubstr(file.string()));
-    EXPECT_FALSE(opened.store->SetInt("other", 1));
-    EXPECT_THAT(opened.store->Failure(), HasSubstr("\"coins\""));
+    EXPECT_FALSE(opened.Get()->SetInt("coins", 6));
+    EXPECT_THAT(opened.Get()->Failure(), HasSubstr("\"coins\""));
+    EXPECT_THAT(opened.Get()->Failure(), HasSubstr(file.string()));
+    EXPECT_FALSE(opened.Get()->SetInt("other", 1));
+    EXPECT_THAT(opened.Get()->Failure(), HasSubstr("\"coins\""));
     EXPECT_EQ(log.Count(LogLevel::Error), 0u) << "the owner reports the failure, once";
 }
 
@@ -209,11 +211,11 @@ TEST(SqlitePrefsStore, FullDiskKeepsEachTransactionWholeAndWhatCameBefore) {
     pid_t child = Fork([&] {
         ::close(pipeFds[0]);
         auto opened = SqlitePrefsStore::Open(file);
-        if (!opened || !opened.store->SetInt("coins", 0)) return 10;
+        if (!opened || !opened.Get()->SetInt("coins", 0)) return 10;
         std::signal(SIGXFSZ, SIG_IGN); // the write gets EFBIG instead of the process dying
         rlimit limit{64 * 1024, 64 * 1024};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 11;
-        PrefsStore& store = *opened.store;
+        PrefsStore& store = *opened.Get();
         for (int i = 1; i < 100000; ++i) {
             PrefsTransaction purchase(store);
             store.SetInt("coins", i);
@@ -238,9 +240,9 @@ TEST(SqlitePrefsStore, FullDiskKeepsEachTransactionWholeAndWhatCameBefore) {
     ASSERT_GT(last, 0);
 
     auto opened = SqlitePrefsStore::Open(file);
-    ASSERT_TRUE(opened) << opened.error;
-    EXPECT_EQ(opened.store->GetInt("coins", -1), last);
-    EXPECT_EQ(opened.store->GetInt("level", -1), last);
+    ASSERT_TRUE(opened) << opened.ErrorMessage();
+    EXPECT_EQ(opened.Get()->GetInt("coins", -1), last);
+    EXPECT_EQ(opened.Get()->GetInt("level", -1), last);
 }
 
 // Values that no write of the store makes: refused at open with the file and the key named,
@@ -258,8 +260,8 @@ TEST_P(DamagedValueFile, IsRefusedNamingTheFileAndTheKey) {
     fs::path file = dir.File("prefs.sqlite3");
     {
         auto opened = SqlitePrefsStore::Open(file);
-        ASSERT_TRUE(opened) << opened.error;
-        ASSERT_TRUE(opened.store->SetInt("PLAY_TIMES", 5));
+        ASSERT_TRUE(opened) << opened.ErrorMessage();
+        ASSERT_TRUE(opened.Get()->SetInt("PLAY_TIMES", 5));
     }
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
@@ -267,14 +269,14 @@ TEST_P(DamagedValueFile, IsRefusedNamingTheFileAndTheKey) {
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
         << sqlite3_errmsg(db);
     sqlite3_close(db);
-    std::string before = ReadBytes(file);
+    std::string before = ReadFile(file);
 
     auto opened = SqlitePrefsStore::Open(file);
     EXPECT_FALSE(opened);
-    EXPECT_THAT(opened.error, HasSubstr(file.string()));
-    EXPECT_THAT(opened.error, HasSubstr(std::string("\"") + GetParam().key + "\""));
-    EXPECT_THAT(opened.error, HasSubstr("damaged"));
-    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_THAT(opened.ErrorMessage(), HasSubstr(file.string()));
+    EXPECT_THAT(opened.ErrorMessage(), HasSubstr(std::string("\"") + GetParam().key + "\""));
+    EXPECT_THAT(opened.ErrorMessage(), HasSubstr("damaged"));
+    EXPECT_EQ(ReadFile(file), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(

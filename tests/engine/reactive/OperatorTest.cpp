@@ -123,7 +123,7 @@ TEST(OperatorTest, WherePredicateIsEvaluatedAtDelivery) {
     EventStream<int> source;
     bool open = false;
     Out out;
-    source.Where([&] { return open; }).Subscribe(Note(out));
+    (void)source.Where([&] { return open; }).Subscribe(Note(out));
     source.OnNext(1);
     open = true;
     source.OnNext(2);
@@ -134,8 +134,8 @@ TEST(OperatorTest, OperatorsOnAValueStartWithItsCurrentValue) {
     ReactiveValue<int> level{3};
     Out firsts, pairs, big;
     Subscription first = level.First().Subscribe(Note(firsts));
-    level.Pairwise().Subscribe(Note(pairs));
-    level.Where([](int v) { return v >= 5; })
+    (void)level.Pairwise().Subscribe(Note(pairs));
+    (void)level.Where([](int v) { return v >= 5; })
         .Select([](int v) { return v * 2; })
         .Subscribe(Note(big));
     EXPECT_TRUE(first.IsDisposed()); // got the current value while subscribing
@@ -164,7 +164,7 @@ TEST(OperatorTest, TakeUntilAValueStopsAtOnce) {
 TEST(OperatorTest, FirstDeliversOnceEvenWhenItsHandlerPushesAgain) {
     EventStream<int> source;
     Out out;
-    source.First().Subscribe([&](int v) {
+    (void)source.First().Subscribe([&](int v) {
         out.push_back(std::to_string(v));
         source.OnNext(v + 1);
     });
@@ -177,11 +177,11 @@ TEST(OperatorTest, EachSubscriptionOfAChainHasItsOwnState) {
     Observable<Pair<int>> pairs = source.Pairwise();
     Observable<int> first = source.First();
     Out a, b;
-    pairs.Subscribe(Note(a));
-    first.Subscribe(Note(a));
+    (void)pairs.Subscribe(Note(a));
+    (void)first.Subscribe(Note(a));
     source.OnNext(1);
-    pairs.Subscribe(Note(b));
-    first.Subscribe(Note(b));
+    (void)pairs.Subscribe(Note(b));
+    (void)first.Subscribe(Note(b));
     source.OnNext(2);
     source.OnNext(3);
     EXPECT_THAT(a, ElementsAre("1", "1>2", "2>3"));

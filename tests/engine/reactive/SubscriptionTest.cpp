@@ -69,14 +69,20 @@ TEST_F(BoundSubscriptionTest, EndsWhenTheObjectsDestructionCompletesNotBefore) {
 // A binding outliving both the stream and the handle must be harmless when the object goes.
 TEST_F(BoundSubscriptionTest, BindingOutlivingStreamAndHandleIsHarmless) {
     SceneObject& owner = Spawn("owner");
+    Ref<SceneObject> gone(owner);
+    int calls = 0;
     {
         EventStream<int> stream;
-        stream.Subscribe([] {}).AddTo(owner);
-        stream.First().Subscribe([] {}).AddTo(owner);
+        stream.Subscribe([&calls] { ++calls; }).AddTo(owner);
+        stream.First().Subscribe([&calls] { ++calls; }).AddTo(owner);
+        stream.OnNext(1);
     }
+    EXPECT_EQ(calls, 2) << "both bindings were live";
     scene().Destroy(owner);
     Step();
-    SUCCEED();
+    EXPECT_FALSE(gone);
+    Step();
+    EXPECT_EQ(calls, 2);
 }
 
 // An owner that outlives its subscriptions keeps no callback for the ended ones: disposed, or

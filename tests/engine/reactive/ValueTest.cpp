@@ -75,7 +75,7 @@ TEST(EventStreamTest, DeliversInSubscriptionOrderAndDisposeIsIdempotent) {
 
     EventStream<Unit> ping;
     int pings = 0;
-    ping.Subscribe([&] { ++pings; });
+    (void)ping.Subscribe([&] { ++pings; });
     ping.OnNext();
     ping.OnNext(Unit{});
     EXPECT_EQ(pings, 2);
@@ -87,7 +87,7 @@ TEST(EventStreamTest, DroppingTheHandleKeepsTheSubscription) {
     {
         Subscription dropped = stream.Subscribe([&] { ++count; });
     }
-    stream.Subscribe([&] { ++count; }); // return value ignored
+    (void)stream.Subscribe([&] { ++count; }); // return value ignored
     stream.OnNext(1);
     EXPECT_EQ(count, 2);
 }
@@ -101,7 +101,7 @@ TEST(EventStreamTest, SubscribeAndDisposeDuringDelivery) {
         calls.push_back("self" + std::to_string(v));
         self.Dispose();
     });
-    stream.Subscribe([&](int v) {
+    (void)stream.Subscribe([&](int v) {
         calls.push_back("killer" + std::to_string(v));
         victim.Dispose();
         if (added.IsDisposed())
@@ -118,11 +118,11 @@ TEST(EventStreamTest, SubscribeAndDisposeDuringDelivery) {
 TEST(EventStreamTest, PushedAgainFromAHandlerDeliversTheNestedEventToAll) {
     EventStream<int> stream;
     std::vector<std::string> calls;
-    stream.Subscribe([&](int v) {
+    (void)stream.Subscribe([&](int v) {
         calls.push_back("a" + std::to_string(v));
         if (v == 1) stream.OnNext(2);
     });
-    stream.Subscribe([&](int v) { calls.push_back("b" + std::to_string(v)); });
+    (void)stream.Subscribe([&](int v) { calls.push_back("b" + std::to_string(v)); });
     stream.OnNext(1);
     EXPECT_THAT(calls, ElementsAre("a1", "a2", "b2", "b1"));
 }

@@ -3,6 +3,7 @@
 #include "engine/render/FramePoses.h"
 
 #include "tests/support/SceneTest.h"
+#include "tests/support/Vec3Near.h"
 
 class FramePosesTest : public SceneTest {
 protected:
@@ -10,11 +11,6 @@ protected:
         SceneObject& o = scene().Spawn("thing");
         o.GetTransform().SetPosition(at);
         return o;
-    }
-    static void ExpectNear(Vec3 a, Vec3 b) {
-        EXPECT_NEAR(a.x, b.x, 1e-4f);
-        EXPECT_NEAR(a.y, b.y, 1e-4f);
-        EXPECT_NEAR(a.z, b.z, 1e-4f);
     }
     FramePoses poses;
 };
@@ -39,11 +35,11 @@ TEST_F(FramePosesTest, DrawsPartOfTheWayFromThePreviousPoseToTheNewest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.blend);
         const PoseShift s = poses.Shift(o, c.blend);
-        ExpectNear(s.Point({2, 0, 4}), c.centre);
-        ExpectNear(s.Direction(o.GetTransform().Forward()), c.forward);
+        EXPECT_THAT(s.Point({2, 0, 4}), Vec3Near(c.centre));
+        EXPECT_THAT(s.Direction(o.GetTransform().Forward()), Vec3Near(c.forward));
         // A point off the centre turns with the object about its drawn centre.
         const Vec3 nose = o.GetTransform().TransformPoint({0, 0, 1});
-        ExpectNear(s.Point(nose), c.centre + c.forward);
+        EXPECT_THAT(s.Point(nose), Vec3Near(c.centre + c.forward));
     }
 }
 

@@ -175,7 +175,7 @@ TEST_F(TapTest, LabelsLetTapsThroughCoveringPanelsDoNot) {
 
 TEST_F(TapTest, OneTapClicksOnceWhateverTheListenersDo) {
     int extra = 0;
-    a->OnClick().Subscribe([&] {
+    (void)a->OnClick().Subscribe([&] {
         a->GetObject().GetScene().Spawn("Spawned");
         ++extra;
     });

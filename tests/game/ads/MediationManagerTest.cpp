@@ -248,7 +248,8 @@ TEST_F(AdsTest, ClosedOrFailedRewardedAdsReloadOnALaterFrameWithoutAReward) {
 
 TEST_F(AdsTest, EveryShowBannerCallAddsAReShowOnEachBannerLoad) {
     MediationManager& m = ReadyManager();
-    m.AddOnBannerAdClosedEventListener([](auto&, auto&) { FAIL() << "never called"; });
+    int closed = 0;
+    m.AddOnBannerAdClosedEventListener([&closed](auto&, auto&) { ++closed; });
     m.ShowBanner();
     m.ShowBanner();
     EXPECT_EQ(std::count(log.Entries().begin(), log.Entries().end(),
@@ -259,6 +260,7 @@ TEST_F(AdsTest, EveryShowBannerCallAddsAReShowOnEachBannerLoad) {
     fake.ReportBannerLoaded("banner");
     Step();
     EXPECT_THAT(fake.CallTexts(), ElementsAre("ShowBanner banner", "ShowBanner banner"));
+    EXPECT_EQ(closed, 0) << "a banner load is no close";
 
     scene().Destroy(m.GetObject());
     Step();

@@ -158,13 +158,13 @@ TEST_F(CoinStoresTest, ClearEndsEarlierSubscriptionsAndHoldsTheInitialReward) {
     auto& reward = MakeReward(7);
     EXPECT_EQ(reward.Value(), 0); // constructed holding 0, not the initial reward
     std::vector<int> before;
-    reward.OnValueChanged().Subscribe([&](int v) { before.push_back(v); });
+    (void)reward.OnValueChanged().Subscribe([&](int v) { before.push_back(v); });
     reward.AddCoinRewardByDistance(12.5f);
 
     reward.Clear();
     EXPECT_EQ(reward.Value(), 7);
     std::vector<int> after;
-    reward.OnValueChanged().Subscribe([&](int v) { after.push_back(v); });
+    (void)reward.OnValueChanged().Subscribe([&](int v) { after.push_back(v); });
     reward.AddCoinRewardByDistance(3);
 
     EXPECT_EQ(before, (std::vector<int>{0, 125}));
@@ -174,10 +174,10 @@ TEST_F(CoinStoresTest, ClearEndsEarlierSubscriptionsAndHoldsTheInitialReward) {
 TEST_F(CoinStoresTest, ClearFromInsideARewardHandlerIsSafe) {
     auto& reward = MakeReward(2);
     std::vector<int> seen;
-    reward.OnValueChanged().Subscribe([&](int v) {
+    (void)reward.OnValueChanged().Subscribe([&](int v) {
         if (v > 100) reward.Clear();
     });
-    reward.OnValueChanged().Subscribe([&](int v) { seen.push_back(v); });
+    (void)reward.OnValueChanged().Subscribe([&](int v) { seen.push_back(v); });
     reward.AddCoinRewardByDistance(12.5f);
     EXPECT_EQ(reward.Value(), 2);
     EXPECT_EQ(seen, (std::vector<int>{0, 125}));

@@ -24,8 +24,8 @@
 #include "game/economy/SpinLevelCalcurator.h"
 #include "game/economy/TotalCoin.h"
 #include "game/feedback/HapticActiveManager.h"
-#include "platform/haptics/RecordingHaptics.h"
 #include "tests/support/FakeAdNetwork.h"
+#include "tests/support/RecordingHaptics.h"
 #include "tests/support/SceneTest.h"
 
 #include <array>

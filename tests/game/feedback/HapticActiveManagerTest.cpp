@@ -1,5 +1,5 @@
 #include "game/feedback/HapticActiveManager.h"
-#include "platform/haptics/RecordingHaptics.h"
+#include "tests/support/RecordingHaptics.h"
 
 #include "tests/support/SceneTest.h"
 

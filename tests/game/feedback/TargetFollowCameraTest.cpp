@@ -2,15 +2,11 @@
 #include "engine/core/Time.h"
 
 #include "tests/support/SceneTest.h"
+#include "tests/support/Vec3Near.h"
 
 #include <cmath>
 
 namespace {
-void ExpectNear(Vec3 actual, Vec3 expected, float eps) {
-    EXPECT_NEAR(actual.x, expected.x, eps);
-    EXPECT_NEAR(actual.y, expected.y, eps);
-    EXPECT_NEAR(actual.z, expected.z, eps);
-}
 float Yaw(const Camera& c) { return c.GetTransform().EulerAngles().y; }
 } // namespace
 
@@ -54,7 +50,7 @@ TEST_F(TargetFollowCameraTest, TemplatesAreHiddenAndNothingMovesUntilAskedTo) {
         EXPECT_FALSE(c->GetObject().ActiveSelf());
     EXPECT_TRUE(main->GetObject().ActiveSelf());
     follow->FollowHuman(*thrower);
-    ExpectNear(MainPosition(), {0, 1, -3}, 1e-5f); // a chase starts on the next frame
+    EXPECT_THAT(MainPosition(), Vec3Near({0, 1, -3}, 1e-5f)); // a chase starts on the next frame
     Step(10);
     EXPECT_NE(MainPosition(), (Vec3{0, 1, -3}));
 }
@@ -62,13 +58,14 @@ TEST_F(TargetFollowCameraTest, TemplatesAreHiddenAndNothingMovesUntilAskedTo) {
 TEST_F(TargetFollowCameraTest, ChaseSettlesAtTheTargetPlusTheTemplatesLocalOffset) {
     follow->FollowHuman(*thrower);
     Step(600);
-    ExpectNear(MainPosition(), Vec3{5, 2, -2}, 1e-3f); // (5, 0, 3) + (0, 2, -5), world axes
-    ExpectNear(main->GetTransform().EulerAngles(), {10, 350, 0}, 0.05f);
+    EXPECT_THAT(MainPosition(),
+                Vec3Near(Vec3{5, 2, -2}, 1e-3f)); // (5, 0, 3) + (0, 2, -5), world axes
+    EXPECT_THAT(main->GetTransform().EulerAngles(), Vec3Near({10, 350, 0}, 0.05f));
     EXPECT_NEAR(main->FieldOfView(), 40, 1e-3);
 
     follow->FollowWeapon(*thrower);
     Step(600);
-    ExpectNear(MainPosition(), Vec3{5, 3, -5}, 1e-3f);
+    EXPECT_THAT(MainPosition(), Vec3Near(Vec3{5, 3, -5}, 1e-3f));
     EXPECT_NEAR(main->FieldOfView(), 70, 1e-3);
 }
 
@@ -81,10 +78,10 @@ TEST_F(TargetFollowCameraTest, EasingRunsOnRealTimeWhateverTheTimeScale) {
         const Vec3 goal = Vec3{5, 3, -5};
         const Vec3 from = MainPosition();
         Step();
-        ExpectNear(MainPosition(), from + (goal - from) * 0.05f, 1e-4f); // 3 x 1/60 s
+        EXPECT_THAT(MainPosition(), Vec3Near(from + (goal - from) * 0.05f, 1e-4f)); // 3 x 1/60 s
         Step(59);
         // 0.95^60 of the gap is left after one real second.
-        ExpectNear(MainPosition(), goal + (from - goal) * std::pow(0.95f, 60.0f), 1e-3f);
+        EXPECT_THAT(MainPosition(), Vec3Near(goal + (from - goal) * std::pow(0.95f, 60.0f), 1e-3f));
         Time::SetTimeScale(1);
     }
 }
@@ -106,12 +103,12 @@ TEST_F(TargetFollowCameraTest, TitleCutJumpsAtOnceAndStopsTheChase) {
     follow->FollowWeapon(*thrower);
     Step(30);
     follow->FollowTitleImmidiate();
-    ExpectNear(MainPosition(), {0, 10, -20}, 1e-5f);
-    ExpectNear(main->GetTransform().EulerAngles(), {20, 0, 0}, 1e-3f);
+    EXPECT_THAT(MainPosition(), Vec3Near({0, 10, -20}, 1e-5f));
+    EXPECT_THAT(main->GetTransform().EulerAngles(), Vec3Near({20, 0, 0}, 1e-3f));
     EXPECT_FLOAT_EQ(main->FieldOfView(), 50);
     EXPECT_FALSE(follow->IsFollowing());
     Step(30);
-    ExpectNear(MainPosition(), {0, 10, -20}, 1e-5f);
+    EXPECT_THAT(MainPosition(), Vec3Near({0, 10, -20}, 1e-5f));
 }
 
 TEST_F(TargetFollowCameraTest, DestroyedTargetLeavesTheCameraWhereItIs) {
@@ -120,6 +117,6 @@ TEST_F(TargetFollowCameraTest, DestroyedTargetLeavesTheCameraWhereItIs) {
     scene().Destroy(*thrower);
     const Vec3 at = MainPosition();
     Step(30);
-    ExpectNear(MainPosition(), at, 1e-5f);
+    EXPECT_THAT(MainPosition(), Vec3Near(at, 1e-5f));
     EXPECT_TRUE(follow->IsFollowing()) << "paused until the next follow call";
 }

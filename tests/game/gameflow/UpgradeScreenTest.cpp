@@ -8,8 +8,9 @@
 #include "game/economy/LevelUpManager.h"
 #include "game/economy/PlayerLevel.h"
 #include "game/economy/TotalCoin.h"
-#include "platform/haptics/RecordingHaptics.h"
 #include "tests/support/FakeAdNetwork.h"
+#include "tests/support/RecordingHaptics.h"
+#include "tests/support/Vec3Near.h"
 
 #include <array>
 
@@ -65,7 +66,7 @@ protected:
 } // namespace
 
 TEST_F(UpgradeScreenTest, AffordableButtonBuysItsLevelAndWithoutAReadyAdTheRestStayOff) {
-    SetBalance(Level(SPIN).NeedCoin());
+    SetBalance(20); // the price of level 2
     EXPECT_EQ(Looks(), "ccc") << "all three cost the same at level 1";
     Tap(ButtonOf(SPIN));
     EXPECT_EQ(Levels(), (std::array{2, 1, 1}));
@@ -83,7 +84,7 @@ TEST_F(UpgradeScreenTest, AffordableButtonBuysItsLevelAndWithoutAReadyAdTheRestS
 
 TEST_F(UpgradeScreenTest, ButtonsOutOfReachOfferTheRewardedAdUntilOneIsTakenInAVisit) {
     ads.ReportRewardedLoaded(REWARDED);
-    SetBalance(Level(SPIN).NeedCoin());
+    SetBalance(20); // the price of level 2
     NextVisit();
     EXPECT_EQ(Looks(), "ccc");
 
@@ -113,18 +114,18 @@ TEST_F(UpgradeScreenTest, ButtonsOutOfReachOfferTheRewardedAdUntilOneIsTakenInAV
 }
 
 TEST_F(UpgradeScreenTest, BoughtSpinLevelsRaiseTheLaunchSpeedWithTheLimit) {
-    // Spin limit 500 + 20 per level above the first; launch velocity = rate x 0.03 x speed.
     struct Case {
         int buys;
         int events; // enough for full speed: the step per event was set at the play's start
+        int price;  // of the levels bought: 20, 28, 36, 44, 52
         float limit;
+        Vec3 launch; // the weapon's velocity at full speed
     };
-    for (Case c : {Case{0, 210, 500}, Case{5, 250, 600}}) {
+    for (Case c :
+         {Case{0, 210, 0, 500, {0, 2.4f, 33}}, Case{5, 250, 180, 600, {0, 2.88f, 39.6f}}}) {
         SCOPED_TRACE(c.buys);
         NextVisit();
-        int price = 0;
-        for (int level = 1; level <= c.buys; ++level) price += 20 + 8 * (level - 1);
-        SetBalance(price);
+        SetBalance(c.price);
         for (int i = 0; i < c.buys; ++i) Tap(ButtonOf(SPIN));
         ASSERT_EQ(Level(SPIN).Level(), 1 + c.buys);
         EXPECT_EQ(Coins().Value(), 0);
@@ -134,9 +135,6 @@ TEST_F(UpgradeScreenTest, BoughtSpinLevelsRaiseTheLaunchSpeedWithTheLimit) {
         TheThrower().OnThrowedWeapon.push_back(
             [&](ThrowedObject& weapon) { launch = weapon.Rb()->Velocity(); });
         Throw(c.events);
-        const Vec3 expected = TheThrower()._throwSpeedRate * (0.03f * c.limit);
-        EXPECT_NEAR(launch.x, expected.x, 1e-3f);
-        EXPECT_NEAR(launch.y, expected.y, 1e-3f);
-        EXPECT_NEAR(launch.z, expected.z, 1e-3f);
+        EXPECT_THAT(launch, Vec3Near(c.launch, 1e-3f));
     }
 }

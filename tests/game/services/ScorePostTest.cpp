@@ -2,7 +2,7 @@
 // distance, the play count that already counts it and the three upgrade levels.
 #include "tests/game/gameflow/GameSceneFixture.h"
 
-#include "platform/analytics/RecordingAnalytics.h"
+#include "tests/support/RecordingAnalytics.h"
 
 namespace {
 class ScorePostTest : public GameSceneTest {

@@ -6,11 +6,11 @@
 #include "game/services/AttributionManager.h"
 #include "game/services/ConversionDataScript.h"
 #include "game/services/SocialSdkManager.h"
-#include "platform/analytics/RecordingAnalytics.h"
-#include "platform/attribution/RecordingInstallAttribution.h"
-#include "platform/conversion/RecordingConversionData.h"
 #include "platform/social/LocalSocialSdk.h"
-#include "platform/social/RecordingSocialSdk.h"
+#include "tests/support/RecordingAnalytics.h"
+#include "tests/support/RecordingConversionData.h"
+#include "tests/support/RecordingInstallAttribution.h"
+#include "tests/support/RecordingSocialSdk.h"
 #include "tests/support/SceneTest.h"
 
 using ::testing::ElementsAre;

@@ -41,9 +41,9 @@ protected:
     // Plays a touch script from the next frame on, and a few frames more.
     void Play(const std::string& script) {
         auto parsed = ParseTouchScript(script);
-        ASSERT_TRUE(parsed.Ok()) << parsed.error->ToString();
-        const int frames = static_cast<int>(parsed.events.back().frame) + 3;
-        touches.SetScript(std::move(parsed.events));
+        ASSERT_TRUE(parsed.IsValid()) << parsed.ErrorMessage();
+        const int frames = static_cast<int>(parsed->back().frame) + 3;
+        touches.SetScript(std::move(parsed).Get());
         Step(frames);
     }
 

@@ -4,6 +4,7 @@
 #include "game/world/OneshotAnimatedObject.h"
 
 #include "tests/game/throw/ThrowScene.h"
+#include "tests/support/Vec3Near.h"
 
 #include <optional>
 #include <vector>
@@ -11,11 +12,6 @@
 namespace {
 constexpr float EPS = 1e-4f;
 
-void ExpectNear(Vec3 actual, Vec3 expected, float eps = EPS) {
-    EXPECT_NEAR(actual.x, expected.x, eps);
-    EXPECT_NEAR(actual.y, expected.y, eps);
-    EXPECT_NEAR(actual.z, expected.z, eps);
-}
 } // namespace
 
 class ThrowerTest : public ThrowScene {
@@ -65,13 +61,13 @@ TEST_F(ThrowerTest, TakesAFreshWeaponCopyIntoTheHand) {
     ASSERT_NE(weapon, nullptr);
     EXPECT_TRUE(weapon->GetObject().ActiveInHierarchy());
     EXPECT_EQ(weapon->GetTransform().Parent(), &t._weaponPositionTf->GetTransform());
-    ExpectNear(weapon->GetTransform().LocalPosition(), Vec3::Zero());
+    EXPECT_THAT(weapon->GetTransform().LocalPosition(), Vec3Near(Vec3::Zero(), EPS));
     EXPECT_TRUE(weapon->Rb()->IsKinematic());
 
     // In the hand it neither falls nor drifts.
     const Vec3 at = weapon->GetTransform().Position();
     Step(30);
-    ExpectNear(weapon->GetTransform().Position(), at);
+    EXPECT_THAT(weapon->GetTransform().Position(), Vec3Near(at, EPS));
 }
 
 struct SpinCase {
@@ -204,14 +200,14 @@ TEST_F(ThrowerTest, LaunchVelocityAndSpinFollowTheSpinSpeedAtTheThrow) {
     SpinUp(t, 100);
     Step(5);
     ASSERT_TRUE(launch);
-    ExpectNear(launch->velocity, {0, 0.75f, 15});
-    ExpectNear(launch->angularVelocity, {0, -5, 0});
+    EXPECT_THAT(launch->velocity, Vec3Near({0, 0.75f, 15}, EPS));
+    EXPECT_THAT(launch->angularVelocity, Vec3Near({0, -5, 0}, EPS));
     EXPECT_FALSE(launch->kinematic);
     // Handed to the thrower's parent where the hand held it, in slow motion; the centre pull's
     // first step has already moved x by one frame's share.
     EXPECT_EQ(launch->parent, &play->GetTransform());
     const Vec3 hand = launch->handPosition;
-    ExpectNear(launch->position, {hand.x * (1 - 1.0f / 60), hand.y, hand.z});
+    EXPECT_THAT(launch->position, Vec3Near({hand.x * (1 - 1.0f / 60), hand.y, hand.z}, EPS));
     EXPECT_FLOAT_EQ(launch->timeScale, 0.1f);
 
     ThrowedObject& weapon = *t.WeaponInstance();

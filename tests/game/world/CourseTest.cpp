@@ -225,3 +225,29 @@ TEST_F(CourseTest, AFiftyKilometreFlightKeepsTheWorldBounded) {
     EXPECT_GT(brokenEarly, 0) << "standing props met low";
     EXPECT_GT(course.BrokenCount(), brokenEarly) << "floating props met high";
 }
+
+TEST_F(CourseTest, AFrameBuildsNoMoreAtTheLaunchCapThanTheFlightCanMeet) {
+    constexpr float LAUNCH_CAP = 1e6f;
+    struct Case {
+        const char* what;
+        Vec3 at, velocity;
+        uint64_t mostPerFrame;
+    };
+    // High up, what the camera passes within a frame is not built (at most the odd tile as the
+    // camera settles); low, at most the stretches and tiles of one window ahead of the weapon.
+    for (const Case& c : {Case{"high", {0, 2000, 0}, {0, 0, LAUNCH_CAP}, 1},
+                          Case{"low", {0, 3, 0}, {0, 0, LAUNCH_CAP}, 12 + 24}}) {
+        SCOPED_TRACE(c.what);
+        Course& course = SpawnCourse(5);
+        Step();
+        ProbeWeapon& weapon = Fly(c.at, c.velocity);
+        Step(5); // the camera catches up
+        const uint64_t before = course.PiecesBuilt();
+        Step(30);
+        EXPECT_LE(course.PiecesBuilt() - before, 30 * c.mostPerFrame);
+        EXPECT_LE(course.LiveStretches(), 12u + 5u);
+        scene().Destroy(course.GetObject());
+        scene().Destroy(weapon.GetObject());
+        Step();
+    }
+}

@@ -32,7 +32,8 @@ TEST_F(GroundTest, EveryWeaponContactIsReportedWithASandBurstAtTheWeaponsBody) {
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(weapon.reports[i].other, &own);
         EXPECT_TRUE(sand[i]->ActiveInHierarchy());
-        ExpectNear(sand[i]->GetTransform().Position(), weapon.GetTransform().Position());
+        EXPECT_THAT(sand[i]->GetTransform().Position(),
+                    Vec3Near(weapon.GetTransform().Position(), 1e-3f));
     }
     Step(10);
     EXPECT_EQ(weapon.reports.size(), 2u) << "resting on the ground is no new contact";
@@ -45,7 +46,8 @@ TEST_F(GroundTest, EveryWeaponContactIsReportedWithASandBurstAtTheWeaponsBody) {
     sand = Sand();
     ASSERT_EQ(sand.size(), 4u);
     for (int i = 2; i < 4; ++i) {
-        ExpectNear(sand[i]->GetTransform().Position(), weapon.reports[i].weaponPosition);
+        EXPECT_THAT(sand[i]->GetTransform().Position(),
+                    Vec3Near(weapon.reports[i].weaponPosition, 1e-3f));
         EXPECT_NEAR(sand[i]->GetTransform().Position().x, 3, 1e-3) << "where the body is now";
     }
 }

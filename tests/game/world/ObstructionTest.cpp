@@ -41,7 +41,8 @@ TEST_F(ObstructionTest, OneModelBreaksOnceIntoItsOwnBodyAndGoesSolidNextFrame) {
     std::vector<SceneObject*> bursts = Bursts(wall.GetObject());
     ASSERT_EQ(bursts.size(), 1u);
     EXPECT_TRUE(bursts[0]->ActiveInHierarchy());
-    ExpectNear(bursts[0]->GetTransform().Position(), hit->ClosestPointOnBounds({0, 0, 0}));
+    EXPECT_THAT(bursts[0]->GetTransform().Position(),
+                Vec3Near(hit->ClosestPointOnBounds({0, 0, 0}), 1e-3f));
 
     Step();
     EXPECT_FALSE(own.IsTrigger()) << "solid one frame after the break";
@@ -129,9 +130,9 @@ TEST_F(ObstructionTest, PiecesLeaveWithTheBlastPlusTheWeaponsVelocity) {
         const Vec3 weaponAt = weapon.reports.at(0).child->GetTransform().Position();
         for (const Ref<Collider>& piece : pieces) {
             Rigidbody& body = *piece->AttachedRigidbody();
-            ExpectNear(body.Velocity(),
-                       BlastVelocity(body.WorldCenterOfMass(), weaponAt, c.velocity, c.upwards),
-                       1e-3f);
+            EXPECT_THAT(body.Velocity(), Vec3Near(BlastVelocity(body.WorldCenterOfMass(), weaponAt,
+                                                                c.velocity, c.upwards),
+                                                  1e-3f));
         }
         scene().Destroy(weapon.GetObject());
         scene().Destroy(*root);

@@ -9,6 +9,7 @@
 #include "game/world/Obstruction.h"
 #include "game/world/ObstructionFirm.h"
 #include "tests/support/PhysicsTest.h"
+#include "tests/support/Vec3Near.h"
 
 #include <string>
 #include <vector>
@@ -27,12 +28,6 @@ public:
         reports.push_back({&child, &other, GetTransform().Position()});
     }
 };
-
-inline void ExpectNear(Vec3 actual, Vec3 expected, float eps = 1e-3f) {
-    EXPECT_NEAR(actual.x, expected.x, eps);
-    EXPECT_NEAR(actual.y, expected.y, eps);
-    EXPECT_NEAR(actual.z, expected.z, eps);
-}
 
 class WorldScene : public PhysicsTest {
 protected:

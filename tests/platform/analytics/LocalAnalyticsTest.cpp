@@ -3,9 +3,10 @@
 // sending losing nothing.
 #include "platform/analytics/LocalAnalytics.h"
 #include "engine/core/Log.h"
-#include "tests/engine/prefs/PrefsFiles.h"
 #include "tests/platform/remoteconfig/LoopbackServer.h"
+#include "tests/support/TempDir.h"
 
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

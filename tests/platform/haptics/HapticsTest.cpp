@@ -1,5 +1,5 @@
 #include "platform/haptics/LocalHaptics.h"
-#include "platform/haptics/RecordingHaptics.h"
+#include "tests/support/RecordingHaptics.h"
 
 #include <gtest/gtest.h>
 

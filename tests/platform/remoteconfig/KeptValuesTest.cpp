@@ -4,9 +4,10 @@
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/SqlitePrefsStore.h"
 #include "platform/remoteconfig/LocalRemoteConfig.h"
-#include "tests/engine/prefs/PrefsFiles.h"
 #include "tests/platform/remoteconfig/LoopbackServer.h"
+#include "tests/support/TempDir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -24,18 +25,18 @@ TEST(RemoteConfigKeptValues, TheNextRunStartsWithTheValueFetchedBefore) {
     TempDir dir;
     {
         PrefsOpenResult store = SqlitePrefsStore::Open(dir.File("prefs.sqlite3"));
-        ASSERT_TRUE(store) << store.error;
-        LocalRemoteConfig service({.url = server.Url("/config"), .keptIn = store.store.get()});
+        ASSERT_TRUE(store) << store.ErrorMessage();
+        LocalRemoteConfig service({.url = server.Url("/config"), .keptIn = store.Get().get()});
         service.SetDefaults({{KEY, 30}});
         EXPECT_EQ(service.GetValue(KEY), 30) << "a first run has nothing kept";
         ASSERT_TRUE(service.FetchAsync(0s).Wait(10s));
-        EXPECT_FALSE(store.store->HasKey(LocalRemoteConfig::KEPT_VALUES_KEY))
+        EXPECT_FALSE(store.Get()->HasKey(LocalRemoteConfig::KEPT_VALUES_KEY))
             << "fetched values are kept once activated, not before";
         ASSERT_TRUE(service.ActivateFetched());
     }
     PrefsOpenResult store = SqlitePrefsStore::Open(dir.File("prefs.sqlite3"));
-    ASSERT_TRUE(store) << store.error;
-    LocalRemoteConfig service({.keptIn = store.store.get()}); // no address: every fetch fails
+    ASSERT_TRUE(store) << store.ErrorMessage();
+    LocalRemoteConfig service({.keptIn = store.Get().get()}); // no address: every fetch fails
     service.SetDefaults({{KEY, 30}});
     EXPECT_EQ(service.GetValue(KEY), 45);
     service.FetchAsync(0s).Wait(10s);

@@ -130,11 +130,8 @@ TEST_F(WindowTest, WindowEventsBecomeTouchesPausesAndQuit) {
                             [&](SceneObject& o) { o.AddComponent<Recorder>(steps, "L"); });
 
     auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
-    // As the windowed runner does: events first, so their touches land in the coming frame.
-    auto frame = [&] {
-        render->PumpEvents();
-        engine.RunFrame();
-    };
+    // The frame's input phase pumps the window first, so its touches land in that frame.
+    auto frame = [&] { engine.RunFrame(); };
     SDL_Event down{};
     down.button = {
         .type = SDL_MOUSEBUTTONDOWN, .which = 0, .button = SDL_BUTTON_LEFT, .x = 100, .y = 200};
@@ -235,12 +232,9 @@ protected:
         ASSERT_FALSE(session->UpgradeButtons().empty());
     }
 
-    // As the windowed runner does: events first, so their touches land in the coming frame.
+    // The frame's input phase pumps the window first, so its touches land in that frame.
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            render->PumpEvents();
-            session->RunFrame();
-        }
+        for (int i = 0; i < n; ++i) session->RunFrame();
     }
     // A mouse event at a screen pixel (bottom-left origin), as the window reports it.
     static void Mouse(Uint32 type, Vec3 at) {
