@@ -290,7 +290,7 @@ std::shared_ptr<const ClipBank> MakeSoundBank() {
     auto add = [&](Cue cue, const char* name, std::vector<float> samples) {
         const ClipId id = bank->Add(name, std::move(samples));
         SF_ASSERT(id == ClipOf(cue), "cues are added in their order");
-        (void)id;
+        (void)id, (void)cue; // read by the assertion alone
     };
     add(Cue::EngineLoop, "engine", EngineLoop());
     add(Cue::Rev, "rev", Rev());
