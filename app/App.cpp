@@ -6,6 +6,8 @@
 #include "app/Session.h"
 #include "app/Settings.h"
 #include "app/WindowRunner.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/backend/SdlAudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
@@ -17,6 +19,7 @@
 #include "engine/prefs/SqlitePrefsStore.h"
 #include "engine/render/backend/RenderSystem.h"
 #include "game/services/RemoteConfigDataStore.h"
+#include "game/sound/SoundBank.h"
 #include "platform/ads/AdNetworkClock.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/analytics/LocalAnalytics.h"
@@ -101,6 +104,27 @@ struct LogOutputs {
         for (auto& s : sinks) Log::RemoveSink(s);
     }
 };
+// Sound in a window unless the run is muted; headless runs stay silent, so they cost nothing and
+// play the same. Each run says once which it is.
+void OpenSound(Engine& engine, bool windowed, bool mute) {
+    if (!windowed) {
+        Log::Info("sound: off (headless run)");
+        return;
+    }
+    if (mute) {
+        Log::Info("sound: off (--mute)");
+        return;
+    }
+    AudioSystem& audio = engine.AddSystem<AudioSystem>(MakeSoundBank());
+    std::string error;
+    audio.AttachDevice([&](Mixer& mixer) { return SdlAudioDevice::Open(mixer, error); });
+    if (!audio.Live()) {
+        Log::Info("sound: off (no audio device: " + error + ")");
+        return;
+    }
+    Log::Info("sound: on (" + audio.Device()->Name() + ", " + std::to_string(AUDIO_SAMPLE_RATE) +
+              " Hz)");
+}
 } // namespace
 
 int RunApp(const Options& options) {
@@ -234,6 +258,7 @@ int RunApp(const Options& options) {
     engine.GetScreen().SetSize(options.screenWidth, options.screenHeight);
     engine.AddSystem<AdNetworkClock>(engine, adNetwork);
     engine.AddSystem<NotificationPump>(notifications);
+    OpenSound(engine, windowed, options.mute);
     PlaySession session(engine, std::cout);
     session.WatchAds(adNetwork);
     AdOverlayView::InstallTouches(engine, Input::Install(engine), adNetwork);

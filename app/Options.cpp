@@ -53,6 +53,7 @@ Result<Options> ParseOptions(int argc, char** argv) {
     CLI::App cli{"Saw Fling: spin, let go, fly."};
     cli.set_version_flag("--version", std::string("sawfling ") + SAWFLING_VERSION);
     cli.add_flag("--headless", o.headless, "Run without a window (simulated input, 60 fps clock)");
+    cli.add_flag("--mute", o.mute, "No sound for this run (the upgrade screen's switch is kept)");
     // Numbers are read as text and converted here, so that an overflow is an error and the
     // message stays short.
     auto* framesFlag =

@@ -14,6 +14,7 @@ constexpr int64_t MAX_FRAMES = 2'160'000;
 
 struct Options {
     bool headless = false;
+    bool mute = false;             // no sound for this run, whatever the saved switch says
     std::optional<int64_t> frames; // stop after this many frames
     std::string dataDir;           // empty: the XDG data home
     std::string logFile;

@@ -90,5 +90,6 @@ void Engine::RunFrames(int count) {
 
 void Engine::SendPause(bool paused) {
     SF_ASSERT(IsMainThread(), "pause notices reach components on the engine's own thread");
+    ForEachSystem([&](EngineSystem& s) { s.Pause(paused); });
     _scene->SendPause(paused);
 }

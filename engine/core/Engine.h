@@ -35,6 +35,8 @@ enum class SystemSlot {
     // After the per-frame steps
     Animation, // every live animator advances
     Ticks,     // the every-frame tick streams
+    // At the end of the frame, and at pause notices
+    Sound, // the game bus follows the time scale; an offline device renders the frame's samples
     // No hooks: the artwork registry the renderer draws from. The window (above) is the one
     // system that keeps the frame's poses and draws.
     RenderAssets,
@@ -55,6 +57,8 @@ public:
     virtual void FrameEnded() {}
     // Draws the last frame, `blend` of the way from the frame before it (0) to it (1).
     virtual void Render(float /*blend*/) {}
+    // The app went to the background (true) or came back (false), before the scene hears it.
+    virtual void Pause(bool /*paused*/) {}
 };
 
 // Whether RunFrame draws the frame at its end, or a caller draws at its own rate (a window

@@ -35,6 +35,8 @@ public:
     const EventStream<Unit>& OnClick() const { return _onClick; }
     // Runs the listeners as a tap would; does nothing while not interactable.
     void Click();
+    // Taps refused while the button was not interactable.
+    const EventStream<Unit>& OnDenied() const { return _onDenied; }
 
     ButtonLook Look() const;
     UIColor Tint() const;
@@ -46,6 +48,7 @@ private:
     ButtonTints _tints;
     Ref<Graphic> _targetGraphic;
     EventStream<Unit> _onClick;
+    EventStream<Unit> _onDenied;
     int _pressCount = 0;
     uint32_t _pressEpoch = 0; // moves on when presses are dropped
     bool _interactable;

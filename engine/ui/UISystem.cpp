@@ -42,8 +42,11 @@ void UISystem::Begin(int fingerId, Vec2 at) {
     std::erase_if(_presses, [&](const Press& p) { return p.fingerId == fingerId; });
     if (Covers(at)) return;
     Button* button = UI::ButtonAt(_engine->GetScene(), at);
-    if (!button || !button->Interactable()) return;
-    _presses.push_back({.fingerId = fingerId, .button = button, .epoch = button->_pressEpoch});
+    if (!button) return;
+    _presses.push_back({.fingerId = fingerId,
+                        .button = button,
+                        .epoch = button->_pressEpoch,
+                        .denied = !button->Interactable()});
 }
 
 void UISystem::End(int fingerId, Vec2 at, bool canceled) {
@@ -56,6 +59,11 @@ void UISystem::End(int fingerId, Vec2 at, bool canceled) {
     if (canceled || !button || button->_pressEpoch != press.epoch) return;
     // A cover that came up while the finger was down takes the lift as well.
     if (Covers(at) || UI::ButtonAt(_engine->GetScene(), at) != button) return;
+    if (press.denied) {
+        // Still not interactable: a button that came on under the finger takes no tap either.
+        if (!button->Interactable()) button->_onDenied.OnNext();
+        return;
+    }
     button->Click();
 }
 
@@ -65,7 +73,7 @@ void UISystem::RefreshLooks() {
     _looked.clear();
     for (const Press& p : _presses) {
         Button* button = p.button.Get();
-        if (!button || button->_pressEpoch != p.epoch) continue;
+        if (!button || p.denied || button->_pressEpoch != p.epoch) continue;
         Vec3 at = _input->PointerPosition();
         for (const Touch& t : _input->Touches())
             if (t.fingerId == p.fingerId) at = t.position;

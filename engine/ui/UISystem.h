@@ -1,9 +1,10 @@
 // The UI input system: right after the input system polls, it turns this frame's touches into
 // button presses and clicks, and it answers the input system's pointer-over-UI test. A press
 // goes to the button under the finger when it begins; releasing over that same button, still
-// interactable, clicks it. A cancelled touch clicks nothing. A cover (a full-screen ad drawn
-// over every canvas) takes the touches on it: no button under it is pressed or clicked, and the
-// play field counts them as over the UI.
+// interactable, clicks it; the same tap on a button that is not interactable is refused (its
+// denied listeners run, for the "no" buzz). A cancelled touch clicks nothing. A cover (a
+// full-screen ad drawn over every canvas) takes the touches on it: no button under it is pressed or
+// clicked, and the play field counts them as over the UI.
 #pragma once
 
 #include "engine/core/Engine.h"
@@ -38,6 +39,7 @@ private:
         int fingerId = 0;
         Ref<Button> button;
         uint32_t epoch = 0;
+        bool denied = false; // on a button that was not interactable
     };
 
     void Begin(int fingerId, Vec2 at);

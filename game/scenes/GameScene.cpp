@@ -44,6 +44,8 @@
 #include "game/services/NotificationManager.h"
 #include "game/services/RemoteConfigDataStore.h"
 #include "game/services/SocialSdkManager.h"
+#include "game/sound/GameSounds.h"
+#include "game/sound/SoundToggle.h"
 #include "game/throw/Chainsaw.h"
 #include "game/throw/DragManager.h"
 #include "game/throw/ThrowedObectPart.h"
@@ -660,6 +662,17 @@ void BuildGameScene(Scene& scene) {
         scene.MakeTemplate("GamePlayer", [measure, screens, stores, levelUpGroup](SceneObject& o) {
             BuildGamePlayer(o, measure, screens, stores, levelUpGroup);
         });
+    // The sound of it all, and the player's switch for it.
+    Child(managers, "GameSounds", {}, [&](SceneObject& o) {
+        GameSounds& sounds = o.AddComponent<GameSounds>();
+        sounds._canvas = screens.canvas;
+        sounds._totalCoinText = screens.totalCoinText;
+        sounds._levelUpGroup = levelUpGroup;
+        SoundToggle& toggle = o.AddComponent<SoundToggle>();
+        toggle._button = screens.soundButton;
+        toggle._label = screens.soundLabel;
+        toggle._shownWith = screens.levelUpPanel;
+    });
     Child(managers, "GameSequencer", {}, [&](SceneObject& o) {
         GameSequencer& sequencer = o.AddComponent<GameSequencer>();
         sequencer._gamePlayerPref = gamePlayer;

@@ -55,6 +55,17 @@ void BuildPrePlay(SceneObject& canvas, GameScreens& out) {
         out.totalCoinText = counter;
     });
 
+    // The sound switch: top left, clear of the counter, the upgrade buttons and the banner.
+    SceneObject& sound = Element(
+        canvas, "SoundToggle", At({0, 1}, {200, 120}, {40, -40}, {0, 1}), [](SceneObject& o) {
+            o.AddComponent<Image>(ImageDef{.color = {0, 0, 0, 0.45f}, .raycastTarget = true});
+            o.AddComponent<Button>();
+        });
+    Element(sound, "Label", UIRectDef::Fill(),
+            [&](SceneObject& o) { out.soundLabel = AddLabel(o, "SOUND\nON", 40); });
+    out.soundButton = sound.GetComponent<Button>();
+    sound.SetActive(false); // up with the upgrade panel
+
     // Empty until the upgrade buttons arrive; kept below the field where touches start a play.
     out.levelUpPanel = Element(canvas, "LevelUpPanel",
                                {.anchorMin = {0, 0},

@@ -13,6 +13,8 @@ class OneshotAnimatedObject;
 class ResultView;
 class Scene;
 class TotalCoinText;
+class Button;
+class Text;
 
 struct GameScreens {
     Ref<SceneObject> canvas;
@@ -23,6 +25,8 @@ struct GameScreens {
     Ref<FuelMeterPanel> fuelMeter;
     Ref<ResultView> resultView;
     Ref<OneshotAnimatedObject> perfectText; // the hidden template
+    Ref<Button> soundButton;                // the sound switch, top left of the upgrade screen
+    Ref<Text> soundLabel;
 };
 
 GameScreens BuildGameScreens(Scene& scene);

@@ -82,7 +82,10 @@ void ThrowedObject::SetFuelByLevel(int level) {
     _currentFuelAmt.SetValue(_totalFuelAmt);
 }
 
-void ThrowedObject::DoOnChildCollision(Collider&, Collider&) {}
+void ThrowedObject::DoOnChildCollision(Collider& child, Collider& other) {
+    auto handlers = OnChildCollision; // a handler may add another
+    for (auto& handler : handlers) handler(child, other);
+}
 
 void ThrowedObject::OnCollisionEnter(const Collision& collision) {
     if (!collision.collider || !collision.collider->GetObject().GetComponent<Ground>()) return;

@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/reactive/Reactive.h"
 
+#include <functional>
 #include <vector>
 
 class ThrowedObectPart;
@@ -41,6 +42,10 @@ public:
         _boostDirection = flight.boostDirection;
         _fuelDecreasingRate = flight.fuelDecreasingRate;
     }
+
+    // Raised on every report of a part's contact (a break, the ground), before the weapon's
+    // own effects; handlers run in the order added and must not destroy the weapon.
+    std::vector<std::function<void(Collider& child, Collider& other)>> OnChildCollision;
 
     // Vertical acceleration now: the after-ground value once the ground was touched.
     float Gravity() const;

@@ -112,6 +112,27 @@ TEST_F(TapTest, PressAndReleaseOverDifferentPlacesClickNothing) {
     EXPECT_EQ(0, clicksB);
 }
 
+TEST_F(TapTest, ATapOnADisabledButtonIsDeniedOnlyWhenItStaysDisabled) {
+    int denied = 0;
+    a->OnDenied().Subscribe([&denied] { ++denied; }).AddTo(a->GetObject());
+    a->SetInteractable(false);
+    Tap(UI::TapPoint(*a));
+    EXPECT_EQ(1, denied);
+    EXPECT_EQ(ButtonLook::Disabled, a->Look());
+    Press(UI::TapPoint(*a));
+    MoveTo(UI::TapPoint(*b)); // lifted elsewhere: no tap at all
+    Release();
+    Press(UI::TapPoint(*a));
+    a->SetInteractable(true); // came on under the finger: neither denied nor clicked
+    Release();
+    EXPECT_EQ(1, denied);
+    EXPECT_EQ(0, clicksA);
+    EXPECT_EQ(0, clicksB);
+    Tap(UI::TapPoint(*a));
+    EXPECT_EQ(1, clicksA);
+    EXPECT_EQ(1, denied);
+}
+
 TEST_F(TapTest, DisabledHiddenOrCanceledPressesClickNothing) {
     a->SetInteractable(false);
     Tap(UI::TapPoint(*a));
