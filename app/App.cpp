@@ -115,7 +115,7 @@ void OpenSound(Engine& engine, bool windowed, bool mute) {
         Log::Info("sound: off (--mute)");
         return;
     }
-    AudioSystem& audio = engine.AddSystem<AudioSystem>(MakeSoundBank());
+    AudioSystem& audio = engine.AddSystem<AudioSystem>(engine.GetTime(), MakeSoundBank());
     std::string error;
     audio.AttachDevice([&](Mixer& mixer) { return SdlAudioDevice::Open(mixer, error); });
     if (!audio.Live()) {

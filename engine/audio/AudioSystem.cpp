@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-AudioSystem::AudioSystem(std::shared_ptr<const ClipBank> clips) : _mixer(std::move(clips)) {}
+AudioSystem::AudioSystem(const Time& time, std::shared_ptr<const ClipBank> clips)
+    : _time(&time), _mixer(std::move(clips)) {}
 
 AudioSystem::~AudioSystem() { _device.reset(); }
 
@@ -53,10 +54,10 @@ void AudioSystem::Pause(bool paused) {
 
 void AudioSystem::FrameEnded() {
     if (!_device) return;
-    const float rate = GameRateFor(Time::TimeScale());
+    const float rate = GameRateFor(_time->TimeScale());
     if (rate != _gameRate) {
         _gameRate = rate;
         _mixer.SetBusRate(AudioBus::Game, rate);
     }
-    _device->FrameEnded(Time::UnscaledDeltaTime());
+    _device->FrameEnded(_time->UnscaledDeltaTime());
 }

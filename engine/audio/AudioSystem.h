@@ -11,13 +11,15 @@
 #include <functional>
 #include <memory>
 
+class Time;
+
 class AudioSystem : public EngineSystem {
 public:
     // The slowest the game bus plays: at a tenth of the game's speed a chainsaw would drop
     // below hearing, so slow motion bottoms out at a deep growl instead.
     static constexpr float MIN_GAME_RATE = 0.25f;
 
-    explicit AudioSystem(std::shared_ptr<const ClipBank> clips);
+    AudioSystem(const Time& time, std::shared_ptr<const ClipBank> clips);
     ~AudioSystem() override;
 
     // Opens the device with a factory given the mixer to pull from; a null result leaves the
@@ -50,6 +52,7 @@ public:
     void FrameEnded() override;
 
 private:
+    const Time* _time; // the owning engine's clocks
     Mixer _mixer;
     std::unique_ptr<AudioDevice> _device;
     bool _muted = false;

@@ -69,7 +69,7 @@ float PropSize(const SceneObject& prop) {
 } // namespace
 
 VoiceId GameSounds::Play(Cue cue, const VoiceParams& params) {
-    AudioSystem* audio = SoundService();
+    AudioSystem* audio = SoundService(*this);
     if (!audio) return 0;
     // Under a full-screen ad the game is silent; the UI has nothing to say there either.
     if (_adUp) return 0;
@@ -109,7 +109,7 @@ void GameSounds::Start() {
 
 void GameSounds::Update() {
     // Nothing to be heard (headless, no device, muted for the run): no work at all.
-    AudioSystem* audio = SoundService();
+    AudioSystem* audio = SoundService(*this);
     if (!audio || !audio->Live()) return;
     _crashesThisFrame = 0;
     _crashLoad *= 0.85f;
@@ -164,7 +164,7 @@ void GameSounds::FollowPlayer() {
 }
 
 void GameSounds::StopLoops(float fadeSeconds) {
-    if (AudioSystem* audio = SoundService()) {
+    if (AudioSystem* audio = SoundService(*this)) {
         audio->Stop(_engineVoice, fadeSeconds);
         audio->Stop(_buzzVoice, fadeSeconds);
     }
@@ -182,11 +182,11 @@ void GameSounds::UpdateSpin(const Thrower& thrower) {
         _engineVoice = Play(Cue::EngineLoop, {.gain = gain, .pitch = pitch, .loop = true});
         return;
     }
-    if (AudioSystem* audio = SoundService()) audio->Set(_engineVoice, gain, pitch);
+    if (AudioSystem* audio = SoundService(*this)) audio->Set(_engineVoice, gain, pitch);
 }
 
 void GameSounds::OnThrow(ThrowedObject& weapon, bool perfect) {
-    if (AudioSystem* audio = SoundService()) audio->Stop(_engineVoice, 0.08f);
+    if (AudioSystem* audio = SoundService(*this)) audio->Stop(_engineVoice, 0.08f);
     _engineVoice = 0;
     _weapon = weapon;
     Play(Cue::Rev, {.gain = 1});
@@ -203,7 +203,7 @@ void GameSounds::OnThrow(ThrowedObject& weapon, bool perfect) {
 
 void GameSounds::UpdateBuzz(const ThrowedObject& weapon) {
     if (_buzzDead || !_buzzVoice) return;
-    AudioSystem* audio = SoundService();
+    AudioSystem* audio = SoundService(*this);
     if (!audio) return;
     const float total = weapon.TotalFuel();
     const float left = total > 0 ? weapon.CurrentFuel() / total : 0;
@@ -224,7 +224,7 @@ void GameSounds::UpdateBuzz(const ThrowedObject& weapon) {
 }
 
 void GameSounds::OnContact(ThrowedObject& weapon, Collider& child, Collider& other) {
-    const uint64_t frame = Time::FrameCount();
+    const uint64_t frame = GetTime().FrameCount();
     const Rigidbody* body = weapon.Rb();
     const float speed = body ? body->Velocity().Length() : 0;
     if (const auto* saw = dynamic_cast<const Chainsaw*>(&weapon)) {
@@ -265,17 +265,17 @@ void GameSounds::Crash(const SceneObject& prop, const ThrowedObject& weapon) {
 // The crowd stands along the course: each time the saw flies past a spectator (within reach to
 // the side), the crowd cheers, no more often than every few seconds.
 void GameSounds::ListenForCrowd(Vec3 at) {
-    if (Time::FrameCount() % CROWD_EVERY != 0) return;
+    if (GetTime().FrameCount() % CROWD_EVERY != 0) return;
     const float from = _crowdZ;
     _crowdZ = at.z;
     const bool known = _crowdZKnown;
     _crowdZKnown = true;
-    if (!known || Time::RealSinceStart() - _lastCheer < CHEER_GAP) return;
+    if (!known || GetTime().RealSinceStart() - _lastCheer < CHEER_GAP) return;
     for (const auto& o : GetObject().GetScene().Objects()) {
         if (!o->ActiveInHierarchy() || !o->GetComponent<Spectator>()) continue;
         const Vec3 p = o->GetTransform().Position();
         if (p.z <= from || p.z > at.z || std::fabs(p.x - at.x) > CROWD_REACH) continue;
-        _lastCheer = Time::RealSinceStart();
+        _lastCheer = GetTime().RealSinceStart();
         const float near = Clamp01(1 - at.y / 150);
         Play(Cue::Cheer, {.gain = 0.25f + 0.5f * near,
                           .pitch = Jitter(0.05f),
@@ -289,7 +289,7 @@ void GameSounds::UpdateCoinTicks() {
     const int shown = _totalCoinText->CurrentValue();
     if (shown == _coinsShown) return;
     _coinsShown = shown;
-    const uint64_t frame = Time::FrameCount();
+    const uint64_t frame = GetTime().FrameCount();
     if (frame - _lastTickFrame < TICK_GAP) return;
     _lastTickFrame = frame;
     Play(Cue::CoinTick, {.gain = 0.35f, .pitch = Jitter(0.03f), .bus = AudioBus::UI});

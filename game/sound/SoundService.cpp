@@ -1,9 +1,9 @@
 #include "game/sound/SoundService.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 
-AudioSystem* SoundService() {
-    Engine* engine = Engine::Current();
-    return engine ? engine->GetSystem<AudioSystem>() : nullptr;
+AudioSystem* SoundService(const Component& component) {
+    return component.GetEngine().GetSystem<AudioSystem>();
 }

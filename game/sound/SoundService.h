@@ -3,6 +3,7 @@
 #pragma once
 
 class AudioSystem;
+class Component;
 
-// The running engine's sound service; null when it has none (tests without sound).
-AudioSystem* SoundService();
+// The sound service of the component's engine; null when it has none (tests without sound).
+AudioSystem* SoundService(const Component& component);

@@ -4,7 +4,7 @@
 #include "engine/prefs/PrefsStore.h"
 #include "game/sound/SoundService.h"
 
-void SoundToggle::Awake() { _on = Prefs::Current().GetInt(SOUND_KEY, 1) != 0; }
+void SoundToggle::Awake() { _on = Prefs::Of(GetEngine()).GetInt(SOUND_KEY, 1) != 0; }
 
 void SoundToggle::Start() {
     Apply();
@@ -20,12 +20,12 @@ void SoundToggle::Start() {
 void SoundToggle::SetOn(bool on) {
     if (on == _on) return;
     _on = on;
-    Prefs::Current().SetInt(SOUND_KEY, on ? 1 : 0);
+    Prefs::Of(GetEngine()).SetInt(SOUND_KEY, on ? 1 : 0);
     Apply();
 }
 
 void SoundToggle::Apply() {
-    if (AudioSystem* audio = SoundService()) audio->SetMuted(!_on);
+    if (AudioSystem* audio = SoundService(*this)) audio->SetMuted(!_on);
     if (_label) _label->SetText(_on ? "SOUND\nON" : "SOUND\nOFF");
 }
 

@@ -20,7 +20,7 @@ protected:
         for (size_t i = 0; i < s.size(); ++i)
             s[i] = 0.5f * std::sin(2 * Synth::PI * 1000 * static_cast<float>(i) / Synth::SR);
         sine = bank->Add("sine", s);
-        audio = &engine.AddSystem<AudioSystem>(bank);
+        audio = &engine.AddSystem<AudioSystem>(engine.GetTime(), bank);
     }
     void Attach() {
         audio->AttachDevice([this](Mixer& m) {
@@ -61,11 +61,11 @@ TEST_F(AudioSystemTest, SlowMotionSlowsTheGameBusAndPauseSilencesAll) {
     audio->Play(sine, {.pan = 1, .bus = AudioBus::UI, .loop = true});
     Run(10);
     EXPECT_NEAR(Last(6, 0).second, 1000, 30);
-    Time::SetTimeScale(0.1f);
+    engine.GetTime().SetTimeScale(0.1f);
     Run(10);
     EXPECT_NEAR(Last(6, 0).second, 1000 * AudioSystem::MIN_GAME_RATE, 30) << "game bus slowed";
     EXPECT_NEAR(Last(6, 1).second, 1000, 30) << "UI bus untouched";
-    Time::SetTimeScale(1);
+    engine.GetTime().SetTimeScale(1);
 
     engine.SendPause(true);
     Run(5);

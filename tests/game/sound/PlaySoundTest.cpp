@@ -48,16 +48,16 @@ TEST_F(PlaySoundTest, AScriptedPlaySoundsAsItPlays) {
     }
 
     // The next play comes after an interstitial once the pacing wait is over.
-    ASSERT_TRUE(StepUntil([&] { return !InterstitialTimeKeeper::Instance()->IsWaiting(); }, 4000));
+    ASSERT_TRUE(StepUntil([&] { return !InterstitialTimeKeeper::Instance(scene())->IsWaiting(); }, 4000));
     Sequencer()._resultView->NextButton()->Click();
     Step();
-    ASSERT_TRUE(MediationManager::Instance()->IsShowingVideoAd());
+    ASSERT_TRUE(MediationManager::Instance(scene())->IsShowingVideoAd());
     const uint64_t adFrom = Now() + 3; // the tap's click (35 ms) may still ring out
     Step(90);
     EXPECT_EQ(Peak(Frames(adFrom, Now() + 1)), 0.0f) << "silence while the ad is up";
     ads.ReportInterstitialHidden(INTERSTITIAL);
     Step(2);
-    ASSERT_FALSE(MediationManager::Instance()->IsShowingVideoAd());
+    ASSERT_FALSE(MediationManager::Instance(scene())->IsShowingVideoAd());
 
     // The switch off: the spin that follows is silent, and the choice is saved.
     SoundToggle* toggle = scene().FindFirstActive<SoundToggle>();

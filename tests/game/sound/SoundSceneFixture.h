@@ -14,14 +14,16 @@
 
 inline constexpr const char* INTERSTITIAL = "sawfling-interstitial";
 
+// Installed before the scene starts, so the ad manager starts the double; it outlives the
+// engine.
 struct SoundAds {
     FakeAdNetwork ads;
-    AdNetworks::Scope adsScope{ads, "test-key"};
 };
 
 class SoundSceneTest : protected SoundAds, public GameSceneTest {
 protected:
-    SoundSceneTest() {
+    SoundSceneTest()
+        : GameSceneTest({}, [this](Engine& e) { AdNetworks::Install(e, ads, "test-key"); }) {
         audio.AttachDevice([this](Mixer& mixer) {
             auto owned = std::make_unique<OfflineAudioDevice>(mixer);
             device = owned.get();
@@ -54,7 +56,7 @@ protected:
         for (size_t i = 2; i < s.size(); i += 2) n += (s[i - 2] < 0) != (s[i] < 0);
         return static_cast<float>(n) * AUDIO_SAMPLE_RATE / static_cast<float>(s.size() / 2);
     }
-    uint64_t Now() const { return Time::FrameCount(); }
+    uint64_t Now() const { return engine.GetTime().FrameCount(); }
 
     // The frames in which the log told of a weapon part entering a prop.
     std::vector<uint64_t> breakFrames;
@@ -70,7 +72,7 @@ protected:
         }
     }
 
-    AudioSystem& audio = engine.AddSystem<AudioSystem>(MakeSoundBank());
+    AudioSystem& audio = engine.AddSystem<AudioSystem>(engine.GetTime(), MakeSoundBank());
     OfflineAudioDevice* device = nullptr;
-    uint64_t first = Time::FrameCount() + 1; // the first frame the device renders
+    uint64_t first = engine.GetTime().FrameCount() + 1; // the first frame the device renders
 };

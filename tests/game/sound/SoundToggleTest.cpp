@@ -29,8 +29,11 @@ bool Overlap(const Rect& a, const Rect& b) {
 
 // The game scene on its first frames, on the current screen.
 struct Game {
-    explicit Game(MemoryPrefsStore& store) : prefs(store) {
-        Input::Install(engine).EmplaceSource<ScriptedTouchSource>();
+    explicit Game(MemoryPrefsStore& store, int width = Screen::DEFAULT_WIDTH,
+                  int height = Screen::DEFAULT_HEIGHT)
+        : prefs(engine, store) {
+        engine.GetScreen().SetSize(width, height);
+        Input::Install(engine).EmplaceSource<ScriptedTouchSource>(engine);
         UISystem::Install(engine);
         RegisterScenes(engine.GetScene());
         engine.GetScene().LoadSceneNow(GAME_SCENE_NAME);
@@ -40,17 +43,16 @@ struct Game {
     GamePlayer& Player() {
         return *engine.GetScene().FindFirstActive<GameSequencer>()->GamePlayerInstance();
     }
-    Prefs::Scope prefs;
     Engine engine;
+    Prefs::Scope prefs;
 };
 
 TEST(SoundToggle, SitsInTheTopLeftClearOfTheUpgradeButtonsAndTheCounter) {
     for (auto [w, h] :
          {std::pair{540, 960}, std::pair{400, 700}, std::pair{1080, 1920}, std::pair{1280, 720}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        Screen::SetSize(w, h);
         MemoryPrefsStore store;
-        Game game(store);
+        Game game(store, w, h);
         SoundToggle& toggle = game.Toggle();
         ASSERT_TRUE(toggle._button);
         ASSERT_TRUE(UI::IsVisible(toggle._button->GetObject())) << "up on the upgrade screen";
@@ -76,7 +78,6 @@ TEST(SoundToggle, SitsInTheTopLeftClearOfTheUpgradeButtonsAndTheCounter) {
         game.engine.RunFrames(1);
         EXPECT_FALSE(UI::IsVisible(toggle._button->GetObject()));
     }
-    Screen::SetSize(Screen::DEFAULT_WIDTH, Screen::DEFAULT_HEIGHT);
 }
 
 TEST(SoundToggle, ASavedOffStaysOffAndAnOddValueCountsAsOn) {
