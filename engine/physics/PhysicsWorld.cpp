@@ -805,9 +805,14 @@ struct PhysicsWorld::Impl {
     };
 
     // The nearest solid shape a part runs into; surfaces it slides along or leaves do not count.
+    // The cast's normal has no dependable sign: Bullet orients it by the two shapes' centres,
+    // and a ground tile's centre can lie a thousand units ahead of the part, so a landing could
+    // read as leaving the ground (the part went in) and rising out of it as running in (the
+    // part stayed stuck). It is turned here to point from the surface to the part.
     struct SolidSweep final : btCollisionWorld::ClosestConvexResultCallback {
         SolidSweep(const ColliderState& part, const btVector3& from, const btVector3& to)
-            : ClosestConvexResultCallback(from, to), _part(&part), _motion(to - from) {}
+            : ClosestConvexResultCallback(from, to), _part(&part), _from(from), _motion(to - from) {
+        }
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             const ObjectTag* tag =
                 TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -821,12 +826,18 @@ struct PhysicsWorld::Impl {
                 normalInWorld ? result.m_hitNormalLocal
                               : result.m_hitCollisionObject->getWorldTransform().getBasis() *
                                     result.m_hitNormalLocal;
-            if (normal.dot(_motion) >= 0) return 1;
+            // The sweep's hit point is in world space.
+            const btVector3 centre = _from + _motion * result.m_hitFraction;
+            const btScalar side = normal.dot(centre - result.m_hitPointLocal);
+            const btVector3 out = side < 0 ? -normal : normal;
+            if (out.dot(_motion) >= 0) return 1;
+            result.m_hitNormalLocal = out;
             return ClosestConvexResultCallback::addSingleResult(result, true);
         }
 
     private:
         const ColliderState* _part;
+        btVector3 _from;
         btVector3 _motion;
     };
 
