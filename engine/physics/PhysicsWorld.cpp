@@ -841,6 +841,48 @@ struct PhysicsWorld::Impl {
         btVector3 _motion;
     };
 
+    // Whether a part's shape at `pose` reaches into a solid shape it may meet.
+    struct SolidOverlap final : btCollisionWorld::ContactResultCallback {
+        const ColliderState* part = nullptr;
+        bool met = false;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const ObjectTag* tag =
+                TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            if (!tag || tag->trigger || (tag->body && tag->body == part->owner)) return false;
+            return (LayerBit(part->layer) & tag->collideBits) &&
+                   (tag->layerBits & LayerRow(part->layer));
+        }
+        btScalar addSingleResult(btManifoldPoint& p, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            if (p.getDistance() < 0) met = true;
+            return 0;
+        }
+    };
+    bool Overlaps(const ColliderState& part, const btConvexShape& shape, const btTransform& pose) {
+        btCollisionObject probe;
+        probe.setCollisionShape(const_cast<btConvexShape*>(&shape));
+        probe.setWorldTransform(pose);
+        SolidOverlap check;
+        check.part = &part;
+        world.contactTest(&probe, check);
+        return check.met;
+    }
+    // The cast gives up without a hit when its normal comes out the wrong way round (see
+    // SolidSweep), so a part that ends the step inside a solid it was clear of at the start is
+    // put back by halving the step to where it was still clear.
+    btScalar FirstOverlap(const ColliderState& part, const btConvexShape& shape,
+                          const btTransform& a, const btTransform& z) {
+        if (!Overlaps(part, shape, z) || Overlaps(part, shape, a)) return 1;
+        btScalar clear = 0, in = 1;
+        for (int i = 0; i < 12; ++i) {
+            const btScalar mid = (clear + in) / 2;
+            const btTransform at(a.getRotation().slerp(z.getRotation(), mid),
+                                 a.getOrigin().lerp(z.getOrigin(), mid));
+            (Overlaps(part, shape, at) ? in : clear) = mid;
+        }
+        return clear;
+    }
+
     static btTransform PartPose(const BodyState& b, const ColliderState& c, const btTransform& at) {
         return b.compound ? at * b.compound->getChildTransform(c.childIndex) : at;
     }
@@ -867,7 +909,10 @@ struct PhysicsWorld::Impl {
                 const btTransform a = PartPose(*b, *c, from), z = PartPose(*b, *c, to);
                 SolidSweep sweep(*c, a.getOrigin(), z.getOrigin());
                 world.convexSweepTest(convex, a, z, sweep, 0);
-                if (sweep.hasHit()) first = std::min(first, sweep.m_closestHitFraction);
+                if (sweep.hasHit())
+                    first = std::min(first, sweep.m_closestHitFraction);
+                else
+                    first = std::min(first, FirstOverlap(*c, *convex, a, z));
             }
             if (first >= 1) continue;
             btTransform stop(from.getRotation().slerp(to.getRotation(), first),
