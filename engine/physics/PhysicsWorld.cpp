@@ -173,6 +173,8 @@ struct PhysicsWorld::Impl {
 
     // Collider pairs touching after the last step, and the ones found in this step.
     PairSet touching, now;
+    // Across an origin shift: which transforms were in step with their bodies and colliders.
+    std::vector<bool> seenBodies, seenColliders;
 
     Impl() {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
@@ -1097,6 +1099,59 @@ void PhysicsWorld::SetGravity(Vec3 gravity) {
     _impl->gravity = gravity;
     _impl->world.setGravity(ToBt(gravity));
     for (BodyState* b : _impl->bodies) _impl->ApplyGravity(*b);
+}
+
+void PhysicsWorld::OriginShifting(Vec3) {
+    // What the physics has already seen of each transform; a pose written since the last step
+    // is still pushed at the next one, from where the scene moved it.
+    Impl& m = *_impl;
+    m.seenBodies.clear();
+    m.seenColliders.clear();
+    for (BodyState* b : m.bodies) {
+        const Transform& t = b->body->GetTransform();
+        m.seenBodies.push_back(t.Version() == b->seenVersion &&
+                               (!t.Parent() || t.Position() == b->lastPosition));
+    }
+    for (ColliderState* c : m.colliders) {
+        const Transform& t = c->collider->GetTransform();
+        m.seenColliders.push_back(t.Version() == c->seenVersion && t.Position() == c->lastPosition);
+    }
+}
+
+void PhysicsWorld::OriginShifted(Vec3 shift) {
+    Impl& m = *_impl;
+    const btVector3 by = ToBt(shift);
+    auto moved = [&](btTransform pose) {
+        pose.getOrigin() += by;
+        return pose;
+    };
+    // Poses move; velocities, sleep and the contacts Bullet keeps (in local points) stay.
+    for (size_t i = 0; i < m.bodies.size(); ++i) {
+        BodyState* b = m.bodies[i];
+        b->rigid->setWorldTransform(moved(b->rigid->getWorldTransform()));
+        b->rigid->setInterpolationWorldTransform(moved(b->rigid->getInterpolationWorldTransform()));
+        b->motion->pose = moved(b->motion->pose);
+        if (i >= m.seenBodies.size() || !m.seenBodies[i]) continue;
+        const Transform& t = b->body->GetTransform();
+        b->seenVersion = t.Version();
+        b->lastPosition = t.Parent() ? t.Position() : t.LocalPosition();
+    }
+    for (size_t i = 0; i < m.colliders.size(); ++i) {
+        ColliderState* c = m.colliders[i];
+        if (c->object) {
+            c->object->setWorldTransform(moved(c->object->getWorldTransform()));
+            c->object->setInterpolationWorldTransform(
+                moved(c->object->getInterpolationWorldTransform()));
+        }
+        if (i >= m.seenColliders.size() || !m.seenColliders[i]) continue;
+        const Transform& t = c->collider->GetTransform();
+        c->seenVersion = t.Version();
+        c->lastPosition = t.Position();
+    }
+    m.seenBodies.clear();
+    m.seenColliders.clear();
+    btCollisionObjectArray& objects = m.world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) m.world.updateSingleAabb(objects[i]);
 }
 
 void PhysicsWorld::FixedStep(float dt) {

@@ -28,6 +28,9 @@ public:
     // One simulation step of `dt` seconds: push transforms, step, write poses back, deliver
     // collision-enter and trigger-enter notices.
     void FixedStep(float dt) override;
+    // Every body and collider moves by `shift` with the scene; nothing wakes or stops.
+    void OriginShifting(Vec3 shift) override;
+    void OriginShifted(Vec3 shift) override;
 
 private:
     friend class Rigidbody;
