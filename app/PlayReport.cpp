@@ -81,7 +81,7 @@ void PlayReport::Follow(GameSequencer& sequencer) {
     player->_thrower->OnThrowedWeapon.push_back([this, followed](ThrowedObject& weapon) {
         if (followed) OnThrow(*followed, weapon);
     });
-    player->OnPlayEnded.push_back([this, followed](float distance, bool cleared) {
+    player->OnPlayEnded.push_back([this, followed](double distance, bool cleared) {
         if (followed) OnEnd(*followed, distance, cleared);
     });
 }
@@ -123,7 +123,7 @@ void PlayReport::OnThrow(GamePlayer& player, ThrowedObject& weapon) {
     SetPhase(Phase::Thrown);
 }
 
-void PlayReport::OnEnd(GamePlayer& player, float distance, bool cleared) {
+void PlayReport::OnEnd(GamePlayer& player, double distance, bool cleared) {
     _current.distance = distance;
     _current.cleared = cleared;
     _current.frames = _time->FrameCount() - _startFrame;

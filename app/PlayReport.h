@@ -18,7 +18,7 @@ class Time;
 
 struct PlayRecord {
     int play = 0;
-    float distance = 0;  // metres, as measured
+    double distance = 0; // metres, as measured
     uint64_t frames = 0; // from the frame of the first touch to the end of measuring
     int obstructionsBroken = 0;
     float launchSpeed = 0; // units/second at the throw
@@ -70,7 +70,7 @@ public:
 private:
     void SetPhase(Phase phase);
     void OnThrow(GamePlayer& player, ThrowedObject& weapon);
-    void OnEnd(GamePlayer& player, float distance, bool cleared);
+    void OnEnd(GamePlayer& player, double distance, bool cleared);
     void Settle();
     // Counts the rewarded level-ups of each upgrade button, once per button.
     void WatchLevelUps(GamePlayer& player);

@@ -73,6 +73,12 @@ void Engine::RunFrame() {
 
     // 8. End of frame: destructions complete, then a requested scene load.
     _scene->EndFrame();
+    // A requested origin shift, once the frame's objects are settled.
+    if (const std::optional<Vec3> shift = _scene->TakeOriginShift()) {
+        ForEachSystem([&](EngineSystem& s) { s.OriginShifting(*shift); });
+        _scene->ShiftOrigin(*shift);
+        ForEachSystem([&](EngineSystem& s) { s.OriginShifted(*shift); });
+    }
 
     // 9. Render (windowed runs only have a renderer, the window's system): the frame's poses
     //    are kept, then drawn unless the caller draws on the display's clock.

@@ -53,6 +53,10 @@ public:
     // One physics step of `dt` scaled seconds, contact notices delivered after it.
     virtual void FixedStep(float /*dt*/) {}
     virtual void AfterFrameSteps() {}
+    // Around Scene::ShiftOrigin, which moves every root object by `shift`: what a system keeps
+    // in world positions moves with them (before: the state the scene's move will change).
+    virtual void OriginShifting(Vec3 /*shift*/) {}
+    virtual void OriginShifted(Vec3 /*shift*/) {}
     // Every frame, once its state is final: a renderer keeps the poses it will draw from.
     virtual void FrameEnded() {}
     // Draws the last frame, `blend` of the way from the frame before it (0) to it (1).

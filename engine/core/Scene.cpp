@@ -266,9 +266,28 @@ void Scene::LoadSceneNow(const std::string& name) {
         if (!o->_transform.Parent() && !o->_keepOnSceneChange) leaving.push_back(o.get());
     for (SceneObject* o : leaving) Destroy(*o);
     CompleteDestructions();
+    _pendingShift.reset();
+    _originOffset = {};
     _name = name;
     auto builder = it->second; // a builder may register more scenes
     builder(*this);
+}
+
+std::optional<Vec3> Scene::TakeOriginShift() {
+    std::optional<Vec3> shift;
+    shift.swap(_pendingShift);
+    return shift;
+}
+
+void Scene::ShiftOrigin(Vec3 shift) {
+    for (auto& o : _objects) {
+        if (o->_gone || o->_transform.Parent()) continue;
+        Transform& t = o->_transform;
+        t.SetPosition(t.Position() + shift);
+    }
+    _originOffset.x -= shift.x;
+    _originOffset.y -= shift.y;
+    _originOffset.z -= shift.z;
 }
 
 void Scene::KeepOnSceneChange(SceneObject& object) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct Template {
 
 class Engine;
 class HandleTable;
+
+// A world offset in doubles: shifts add up far beyond a float's reach.
+struct DVec3 {
+    double x = 0, y = 0, z = 0;
+};
 
 // Per-scene state an engine module keeps alongside the objects (the UI's list of canvases).
 class SceneExtension {
@@ -80,6 +86,16 @@ public:
     void KeepOnSceneChange(SceneObject& object);
 
     Routines& GetRoutines() { return _routines; }
+
+    // Far from the origin a float position is coarse, so the world can be moved back as a
+    // whole: a requested shift is done by the engine at the end of the frame (ShiftOrigin moves
+    // every root object; the engine's systems follow). A shift by whole multiples of a power of
+    // two is exact. OriginOffset is what was taken off in all: a world position plus it is
+    // where the point lies in the scene as built. A scene load starts again at no offset.
+    void RequestOriginShift(Vec3 shift) { _pendingShift = shift; }
+    std::optional<Vec3> TakeOriginShift();
+    void ShiftOrigin(Vec3 shift);
+    const DVec3& OriginOffset() const { return _originOffset; }
 
     // The scene's one T, made on first use; it outlives every object of the scene, so objects
     // may leave it from their destruction steps.
@@ -137,4 +153,6 @@ private:
     uint64_t _componentSequence = 0;
     int _building = 0;
     bool _loadRequested = false;
+    std::optional<Vec3> _pendingShift;
+    DVec3 _originOffset;
 };

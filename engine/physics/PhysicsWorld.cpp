@@ -173,6 +173,8 @@ struct PhysicsWorld::Impl {
 
     // Collider pairs touching after the last step, and the ones found in this step.
     PairSet touching, now;
+    // Across an origin shift: which transforms were in step with their bodies and colliders.
+    std::vector<bool> seenBodies, seenColliders;
 
     Impl() {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
@@ -805,9 +807,14 @@ struct PhysicsWorld::Impl {
     };
 
     // The nearest solid shape a part runs into; surfaces it slides along or leaves do not count.
+    // The cast's normal has no dependable sign: Bullet orients it by the two shapes' centres,
+    // and a ground tile's centre can lie a thousand units ahead of the part, so a landing could
+    // read as leaving the ground (the part went in) and rising out of it as running in (the
+    // part stayed stuck). It is turned here to point from the surface to the part.
     struct SolidSweep final : btCollisionWorld::ClosestConvexResultCallback {
         SolidSweep(const ColliderState& part, const btVector3& from, const btVector3& to)
-            : ClosestConvexResultCallback(from, to), _part(&part), _motion(to - from) {}
+            : ClosestConvexResultCallback(from, to), _part(&part), _from(from), _motion(to - from) {
+        }
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             const ObjectTag* tag =
                 TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -821,14 +828,62 @@ struct PhysicsWorld::Impl {
                 normalInWorld ? result.m_hitNormalLocal
                               : result.m_hitCollisionObject->getWorldTransform().getBasis() *
                                     result.m_hitNormalLocal;
-            if (normal.dot(_motion) >= 0) return 1;
+            // The sweep's hit point is in world space.
+            const btVector3 centre = _from + _motion * result.m_hitFraction;
+            const btScalar side = normal.dot(centre - result.m_hitPointLocal);
+            const btVector3 out = side < 0 ? -normal : normal;
+            if (out.dot(_motion) >= 0) return 1;
+            result.m_hitNormalLocal = out;
             return ClosestConvexResultCallback::addSingleResult(result, true);
         }
 
     private:
         const ColliderState* _part;
+        btVector3 _from;
         btVector3 _motion;
     };
+
+    // Whether a part's shape at `pose` reaches into a solid shape it may meet.
+    struct SolidOverlap final : btCollisionWorld::ContactResultCallback {
+        const ColliderState* part = nullptr;
+        bool met = false;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const ObjectTag* tag =
+                TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            if (!tag || tag->trigger || (tag->body && tag->body == part->owner)) return false;
+            return (LayerBit(part->layer) & tag->collideBits) &&
+                   (tag->layerBits & LayerRow(part->layer));
+        }
+        btScalar addSingleResult(btManifoldPoint& p, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            if (p.getDistance() < 0) met = true;
+            return 0;
+        }
+    };
+    bool Overlaps(const ColliderState& part, const btConvexShape& shape, const btTransform& pose) {
+        btCollisionObject probe;
+        probe.setCollisionShape(const_cast<btConvexShape*>(&shape));
+        probe.setWorldTransform(pose);
+        SolidOverlap check;
+        check.part = &part;
+        world.contactTest(&probe, check);
+        return check.met;
+    }
+    // The cast gives up without a hit when its normal comes out the wrong way round (see
+    // SolidSweep), so a part that ends the step inside a solid it was clear of at the start is
+    // put back by halving the step to where it was still clear.
+    btScalar FirstOverlap(const ColliderState& part, const btConvexShape& shape,
+                          const btTransform& a, const btTransform& z) {
+        if (!Overlaps(part, shape, z) || Overlaps(part, shape, a)) return 1;
+        btScalar clear = 0, in = 1;
+        for (int i = 0; i < 12; ++i) {
+            const btScalar mid = (clear + in) / 2;
+            const btTransform at(a.getRotation().slerp(z.getRotation(), mid),
+                                 a.getOrigin().lerp(z.getOrigin(), mid));
+            (Overlaps(part, shape, at) ? in : clear) = mid;
+        }
+        return clear;
+    }
 
     static btTransform PartPose(const BodyState& b, const ColliderState& c, const btTransform& at) {
         return b.compound ? at * b.compound->getChildTransform(c.childIndex) : at;
@@ -856,7 +911,10 @@ struct PhysicsWorld::Impl {
                 const btTransform a = PartPose(*b, *c, from), z = PartPose(*b, *c, to);
                 SolidSweep sweep(*c, a.getOrigin(), z.getOrigin());
                 world.convexSweepTest(convex, a, z, sweep, 0);
-                if (sweep.hasHit()) first = std::min(first, sweep.m_closestHitFraction);
+                if (sweep.hasHit())
+                    first = std::min(first, sweep.m_closestHitFraction);
+                else
+                    first = std::min(first, FirstOverlap(*c, *convex, a, z));
             }
             if (first >= 1) continue;
             btTransform stop(from.getRotation().slerp(to.getRotation(), first),
@@ -1041,6 +1099,59 @@ void PhysicsWorld::SetGravity(Vec3 gravity) {
     _impl->gravity = gravity;
     _impl->world.setGravity(ToBt(gravity));
     for (BodyState* b : _impl->bodies) _impl->ApplyGravity(*b);
+}
+
+void PhysicsWorld::OriginShifting(Vec3) {
+    // What the physics has already seen of each transform; a pose written since the last step
+    // is still pushed at the next one, from where the scene moved it.
+    Impl& m = *_impl;
+    m.seenBodies.clear();
+    m.seenColliders.clear();
+    for (BodyState* b : m.bodies) {
+        const Transform& t = b->body->GetTransform();
+        m.seenBodies.push_back(t.Version() == b->seenVersion &&
+                               (!t.Parent() || t.Position() == b->lastPosition));
+    }
+    for (ColliderState* c : m.colliders) {
+        const Transform& t = c->collider->GetTransform();
+        m.seenColliders.push_back(t.Version() == c->seenVersion && t.Position() == c->lastPosition);
+    }
+}
+
+void PhysicsWorld::OriginShifted(Vec3 shift) {
+    Impl& m = *_impl;
+    const btVector3 by = ToBt(shift);
+    auto moved = [&](btTransform pose) {
+        pose.getOrigin() += by;
+        return pose;
+    };
+    // Poses move; velocities, sleep and the contacts Bullet keeps (in local points) stay.
+    for (size_t i = 0; i < m.bodies.size(); ++i) {
+        BodyState* b = m.bodies[i];
+        b->rigid->setWorldTransform(moved(b->rigid->getWorldTransform()));
+        b->rigid->setInterpolationWorldTransform(moved(b->rigid->getInterpolationWorldTransform()));
+        b->motion->pose = moved(b->motion->pose);
+        if (i >= m.seenBodies.size() || !m.seenBodies[i]) continue;
+        const Transform& t = b->body->GetTransform();
+        b->seenVersion = t.Version();
+        b->lastPosition = t.Parent() ? t.Position() : t.LocalPosition();
+    }
+    for (size_t i = 0; i < m.colliders.size(); ++i) {
+        ColliderState* c = m.colliders[i];
+        if (c->object) {
+            c->object->setWorldTransform(moved(c->object->getWorldTransform()));
+            c->object->setInterpolationWorldTransform(
+                moved(c->object->getInterpolationWorldTransform()));
+        }
+        if (i >= m.seenColliders.size() || !m.seenColliders[i]) continue;
+        const Transform& t = c->collider->GetTransform();
+        c->seenVersion = t.Version();
+        c->lastPosition = t.Position();
+    }
+    m.seenBodies.clear();
+    m.seenColliders.clear();
+    btCollisionObjectArray& objects = m.world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) m.world.updateSingleAabb(objects[i]);
 }
 
 void PhysicsWorld::FixedStep(float dt) {

@@ -29,6 +29,9 @@ public:
     // collision-enter and trigger-enter notices.
     SystemSlot Slot() const override { return SystemSlot::Physics; }
     void FixedStep(float dt) override;
+    // Every body and collider moves by `shift` with the scene; nothing wakes or stops.
+    void OriginShifting(Vec3 shift) override;
+    void OriginShifted(Vec3 shift) override;
 
 private:
     friend class Rigidbody;

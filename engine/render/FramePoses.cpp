@@ -5,6 +5,14 @@
 
 void FramePoses::Capture(const Scene& scene) {
     ++_frame;
+    // The world moved back since the last capture: so do the poses kept from before it.
+    const DVec3& offset = scene.OriginOffset();
+    const Vec3 moved{static_cast<float>(_offset.x - offset.x),
+                     static_cast<float>(_offset.y - offset.y),
+                     static_cast<float>(_offset.z - offset.z)};
+    if (moved != Vec3{})
+        for (Entry& e : _entries) e.position += moved;
+    _offset = offset;
     for (const auto& object : scene.Objects()) {
         if (!object->ActiveInHierarchy() || object->IsDestroyed()) continue;
         const HandleId id = object->Id();

@@ -5,11 +5,11 @@
 
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/core/Scene.h"
 
 #include <cstdint>
 #include <vector>
 
-class Scene;
 class SceneObject;
 
 // Moves what is drawn at an object's newest pose to its blended pose: turned about the newest
@@ -46,4 +46,5 @@ private:
     };
     std::vector<Entry> _entries; // by handle slot, so a reused slot never blends with its old pose
     uint64_t _frame = 0;
+    DVec3 _offset; // the scene's origin offset at the last capture
 };

@@ -7,32 +7,58 @@
 #include <utility>
 
 void DistanceMeasure::StartMeasuring(SceneObject& target,
-                                     std::function<void(float)> onEndMeasuring) {
+                                     std::function<void(double)> onEndMeasuring) {
     OnEndMeasuring = std::move(onEndMeasuring);
     if (_distanceView) _distanceView->Show();
+    _start.reset(); // the marker as it is now
+    _start = StartPoint();
     _targetWeapon = target;
     _distance = 0;
+    _best = 0;
     SetText();
 }
 
 void DistanceMeasure::Clear() {
     OnEndMeasuring = nullptr;
     _targetWeapon = nullptr;
+    _start.reset();
     // A wait left from the last flight must not end the next one early.
     StopRoutine(_sendingEndMeasuring);
     _distance = 0;
+    _best = 0;
     SetText();
     if (_distanceView) _distanceView->Hide();
 }
 
-float DistanceMeasure::PositionToDistance(Vec3 position) const {
+DVec3 DistanceMeasure::StartPoint() const {
+    if (_start) return *_start;
     SF_ASSERT(_startPos, "DistanceMeasure needs its start marker set by the scene");
     const Vec3 s = _startPos->GetTransform().Position();
-    return Vec3{position.x - s.x, 0, position.z - s.z}.Length() * METRES_PER_UNIT;
+    const DVec3& offset = GetObject().GetScene().OriginOffset();
+    return {s.x + offset.x, s.y + offset.y, s.z + offset.z};
+}
+
+double DistanceMeasure::PositionToDistance(Vec3 position) const {
+    const DVec3 s = StartPoint();
+    const DVec3& offset = GetObject().GetScene().OriginOffset();
+    const double dx = (position.x + offset.x) - s.x, dz = (position.z + offset.z) - s.z;
+    return std::sqrt(dx * dx + dz * dz) * METRES_PER_UNIT;
+}
+
+// A new best is judged in floats, a float's step of distance at a time: a weapon at rest
+// shivers by less than that, and in doubles each shiver would be a new best, so its flight
+// would never end.
+float DistanceMeasure::BestStep(Vec3 position) const {
+    const DVec3 s = StartPoint();
+    const DVec3& offset = GetObject().GetScene().OriginOffset();
+    const float dx = static_cast<float>((position.x + offset.x) - s.x);
+    const float dz = static_cast<float>((position.z + offset.z) - s.z);
+    return Vec3{dx, 0, dz}.Length() * METRES_PER_UNIT;
 }
 
 void DistanceMeasure::Start() {
     _distance = 0;
+    _best = 0;
     SetText();
 }
 
@@ -40,9 +66,12 @@ void DistanceMeasure::Update() {
     SceneObject* target = _targetWeapon.Get();
     if (!target || target->IsDestroyed()) return;
     const Vec3 position = target->GetTransform().Position();
-    const float d = PositionToDistance(position);
-    if (HasLeftTheWorld(position, d)) return EndNow();
-    if (d <= _distance) return;
+    const double d = PositionToDistance(position);
+    const float step = BestStep(position);
+    // What shows it and what pays for it take it as a float.
+    if (HasLeftTheWorld(position, step)) return EndNow();
+    if (step <= _best) return;
+    _best = step;
     _distance = d;
     SetText();
     StopRoutine(_sendingEndMeasuring);

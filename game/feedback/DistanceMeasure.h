@@ -8,10 +8,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
 #include <functional>
 #include <limits>
+#include <optional>
 
 class DistanceView;
 
@@ -28,13 +30,14 @@ public:
     float _killHeight = std::numeric_limits<float>::lowest();
 
     // Begins measuring `target`; `onEndMeasuring` gets the best distance once, at the end.
-    void StartMeasuring(SceneObject& target, std::function<void(float)> onEndMeasuring);
+    void StartMeasuring(SceneObject& target, std::function<void(double)> onEndMeasuring);
     // Between plays: no target, no callback, distance 0, label hidden, no end pending.
     void Clear();
-    // Metres from the start marker on the horizontal plane; height never counts.
-    float PositionToDistance(Vec3 position) const;
+    // Metres from the start marker on the horizontal plane; height never counts. In doubles,
+    // with the scene's origin offset added, so a flight far out measures as exactly as one near.
+    double PositionToDistance(Vec3 position) const;
 
-    float Distance() const { return _distance; }
+    double Distance() const { return _distance; }
     bool IsMeasuring() const { return _targetWeapon != nullptr; }
 
 protected:
@@ -48,8 +51,15 @@ private:
     void Finish(); // measuring stops and the callback gets the best distance
     void SetText();
 
+    // The start marker where the scene was built, taken at the start of the flight: once the
+    // origin has moved far, the marker's own float position is coarse.
+    DVec3 StartPoint() const;
+    float BestStep(Vec3 position) const;
+
     Ref<SceneObject> _targetWeapon;
-    float _distance = 0;
+    std::optional<DVec3> _start;
+    double _distance = 0;
+    float _best = 0; // _distance as a float sees it
     RoutineHandle _sendingEndMeasuring;
-    std::function<void(float)> OnEndMeasuring;
+    std::function<void(double)> OnEndMeasuring;
 };

@@ -45,7 +45,7 @@ void GamePlayer::Init(Stage& stage) {
     });
     thrower->OnThrowedWeapon.push_back([self](ThrowedObject& weapon) {
         if (!self) return;
-        self->_distanceMeasuring->StartMeasuring(weapon.GetObject(), [self](float distance) {
+        self->_distanceMeasuring->StartMeasuring(weapon.GetObject(), [self](double distance) {
             if (self) self->OnEndMeasuring(distance);
         });
     });
@@ -141,19 +141,23 @@ void GamePlayer::WireFuelAndBoost(ThrowedObject& weapon) {
         .AddTo(*this);
 }
 
-void GamePlayer::OnEndMeasuring(float distance) {
+void GamePlayer::OnEndMeasuring(double distance) {
     // The unbanked reward and the play count reach the disk together with the result.
     PrefsTransaction result(Prefs::Of(GetEngine()));
-    _coinReward->AddCoinRewardByDistance(distance);
-    const float goal = _distanceMeasuring->PositionToDistance(_stage->GoalPosition());
-    const bool cleared = distance >= goal; // reaching the goal exactly counts
-    _resultView->Show(distance, cleared);
+    // The reward, the goal test and the views take the distance as a float; the play's own
+    // record keeps the double.
+    const float shown = static_cast<float>(distance);
+    _coinReward->AddCoinRewardByDistance(shown);
+    const float goal =
+        static_cast<float>(_distanceMeasuring->PositionToDistance(_stage->GoalPosition()));
+    const bool cleared = shown >= goal; // reaching the goal exactly counts
+    _resultView->Show(shown, cleared);
     _playTimes->Add();
     if (!result.Commit()) return; // the store failed: the run stops
     // After the count, so the event's play count includes this play.
     AnalyticsEventSender* analytics = AnalyticsEventSender::Instance(GetScene());
     SF_ASSERT(analytics != nullptr, "the game scene holds an AnalyticsEventSender");
-    if (analytics) analytics->PostScore(distance);
+    if (analytics) analytics->PostScore(shown);
     auto handlers = OnPlayEnded; // a handler may start the next play
     for (auto& handler : handlers) handler(distance, cleared);
 }

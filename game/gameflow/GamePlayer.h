@@ -45,7 +45,7 @@ public:
 
     // Raised once per play when measuring ends, after the result steps, with the distance in
     // metres and whether it reached the stage's goal; the runners report plays from here.
-    std::vector<std::function<void(float distance, bool cleared)>> OnPlayEnded;
+    std::vector<std::function<void(double distance, bool cleared)>> OnPlayEnded;
 
     // Wires the play on the given stage; called once, on the inactive copy, before activation.
     void Init(Stage& stage);
@@ -53,7 +53,7 @@ public:
 
 private:
     void WireFuelAndBoost(ThrowedObject& weapon);
-    void OnEndMeasuring(float distance);
+    void OnEndMeasuring(double distance);
 
     Ref<Stage> _stage;
 };

@@ -40,6 +40,10 @@ constexpr float AIR_GAP_MIN = 0.35f, AIR_GAP_MAX = 0.9f;
 constexpr float AIR_JITTER_Y = 2.5f, AIR_JITTER_X = 1;
 constexpr size_t MAX_AIR = 16;
 
+// Beyond 2^16 units (16 km) along the course the world moves back: floats there have steps of
+// 7.8 mm, and a frame's flight at the launch cap stays within 2^17 (steps of 1.6 cm at most).
+constexpr float REBASE = 65536;
+
 constexpr uint64_t PLAY_SALT = 0x5A3F1E0Du;
 constexpr uint64_t AIR_SALT = 0xA1B2C3D4E5F60718ull;
 
@@ -159,16 +163,19 @@ void Course::Update() {
     const Rigidbody* body = target ? target->GetComponent<Rigidbody>() : nullptr;
     const Vec3 velocity = body ? body->Velocity() : Vec3{};
     if (!Finite(viewer) || !Finite(at) || !Finite(velocity)) return; // nothing sane to follow
+    // Pieces are indexed along the course as built; the world may have moved back since.
+    const double shifted = GetObject().GetScene().OriginOffset().z;
+    const double viewerZ = viewer.z + shifted, atZ = at.z + shifted;
 
     const double ahead = std::min(
         static_cast<double>(TARGET_AHEAD) + LEAD_SECONDS * std::max(velocity.z, 0.0f), 1e7);
-    const Span view{viewer.z - BEHIND, viewer.z + VIEW};
-    const Span near{at.z - TARGET_BEHIND, at.z + ahead};
+    const Span view{viewerZ - BEHIND, viewerZ + VIEW};
+    const Span near{atZ - TARGET_BEHIND, atZ + ahead};
     const bool low = at.y - LEAD_SECONDS * std::max(-velocity.y, 0.0f) < LOW_FLIGHT;
     // How far the view's back edge moves by the next frame: a piece the view alone wants that
     // lies behind it then would be dropped before it was ever met, so it is not built at all.
-    const double viewMoves = _lastViewer ? std::max(viewer.z - *_lastViewer, 0.0) : 0.0;
-    _lastViewer = viewer.z;
+    const double viewMoves = _lastViewer ? std::max(viewerZ - *_lastViewer, 0.0) : 0.0;
+    _lastViewer = viewerZ;
     const double viewKeeps = view.from + viewMoves;
 
     std::vector<Range> stretches{RangeOf(view.from, view.to, STRETCH, MAX_STRETCHES)};
@@ -200,7 +207,13 @@ void Course::Update() {
             return _tiles[i];
         });
 
-    if (target) UpdateAir(*target, viewer);
+    if (target) UpdateAir(*target, viewerZ, shifted);
+
+    // Far out a float position is coarse: the world moves back by whole steps of a power of two
+    // (exact in float) once the target is that far along.
+    if (target && at.z >= REBASE)
+        GetObject().GetScene().RequestOriginShift(
+            {0, 0, -static_cast<float>(std::floor(at.z / REBASE) * REBASE)});
 }
 
 void Course::Drop(SceneObject* object) {
@@ -264,9 +277,9 @@ void Course::SpawnStretch(int64_t index) {
     }
 }
 
-void Course::UpdateAir(const SceneObject& target, Vec3 viewer) {
+void Course::UpdateAir(const SceneObject& target, double viewerZ, double shifted) {
     for (auto it = _air.begin(); it != _air.end();) {
-        if (it->object && it->z >= viewer.z - BEHIND) {
+        if (it->object && it->z >= viewerZ - BEHIND) {
             ++it;
             continue;
         }
@@ -306,7 +319,7 @@ void Course::UpdateAir(const SceneObject& target, Vec3 viewer) {
         any = true;
     }
     if (any) prop.GetTransform().SetPosition(where + (where - (lo + hi) * 0.5f));
-    _air.push_back({prop, where.z});
+    _air.push_back({prop, where.z + shifted});
     while (_air.size() > MAX_AIR) {
         Drop(_air.front().object.Get());
         _air.erase(_air.begin());

@@ -12,9 +12,10 @@
 // give the same course. Broken pieces go with the stretch or floating prop they came from.
 //
 // The weapon's body is continuous (engine/physics): its parts are swept between steps, so it
-// meets props and the ground at any speed. The world keeps its origin at the start line: a
-// float has steps of 7.8 mm or less out to 2^19 units (131 km), the same as the metres of the
-// distance label's own float, so positions are as exact as the label can show that far.
+// meets props and the ground at any speed. Once the target is 2^16 units out, the course asks
+// the scene to move the world back by whole steps of that size (Scene::RequestOriginShift), so
+// positions keep steps of under 2 cm at any distance; pieces stay indexed along the course as
+// built (world z plus the scene's origin offset), so the same seed lays the same course.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -68,14 +69,14 @@ private:
     };
     struct AirProp {
         Ref<SceneObject> object;
-        float z; // where it was placed; its pieces fly off
+        double z; // where it was placed, along the course; its pieces fly off
     };
 
     void Keep(std::vector<Span> spans);
     void SpawnStretch(int64_t index);
     void SpawnTile(int64_t index);
     void Drop(SceneObject* object);
-    void UpdateAir(const SceneObject& target, Vec3 viewer);
+    void UpdateAir(const SceneObject& target, double viewerZ, double shifted);
     void SpawnAirProp(Vec3 at);
 
     uint32_t _courseSeed = 0;
@@ -83,7 +84,7 @@ private:
     float _flightTime = 0;  // scaled seconds of flight, for the floating props' spacing
     float _nextAirTime = 0;
     int _droppedBroken = 0;
-    std::optional<double> _lastViewer; // the camera's z at the last frame
+    std::optional<double> _lastViewer; // the camera's z along the course at the last frame
     uint64_t _built = 0;
     std::map<int64_t, Ref<SceneObject>> _stretches;
     std::map<int64_t, Ref<SceneObject>> _tiles;

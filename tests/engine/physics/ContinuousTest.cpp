@@ -82,3 +82,28 @@ TEST_F(ContinuousTest, ASlideOverTheSeamOfTwoGroundBoxesGoesOnAsADiscreteOneDoes
     }
     EXPECT_NEAR(reached[1], reached[0], 0.5f);
 }
+
+// A ground tile is long: its centre can lie far ahead of or behind a body landing on it, and a
+// body coming down nearly straight must stop on its top either way, and not stay stuck when it
+// starts a step partly inside.
+TEST_F(ContinuousTest, ALandingFarFromTheTileCentreStopsOnTopAndALodgedBodyRisesOut) {
+    SpawnBox("Tile", {0, -2, 0}, {.size = {60, 4, 2048}});
+    for (float z : {-700.0f, -300.0f, 0.0f, 300.0f, 700.0f}) {
+        SCOPED_TRACE(z);
+        const RigidbodyDef def{.useGravity = false, .velocity = {0, -95, 9}, .continuous = true};
+        SceneObject& box = SpawnBox("Fast", {0, 3, z}, {.size = {1, 1, 1}}, &def);
+        Step(6);
+        EXPECT_GT(box.GetTransform().Position().y, 0.4f) << "stopped on the top, y = 0";
+        scene().Destroy(box);
+        Step();
+    }
+    for (float z : {-700.0f, 700.0f}) {
+        SCOPED_TRACE(z);
+        const RigidbodyDef def{.continuous = true};
+        SceneObject& box = SpawnBox("Lodged", {0, 0.2f, z}, {.size = {1, 1, 1}}, &def);
+        Step(120);
+        EXPECT_NEAR(box.GetTransform().Position().y, 0.5f, 0.05f) << "pushed out, at rest on top";
+        scene().Destroy(box);
+        Step();
+    }
+}

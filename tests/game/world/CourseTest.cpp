@@ -3,10 +3,13 @@
 #include "game/world/Course.h"
 
 #include "engine/core/Camera.h"
+#include "engine/core/Time.h"
+#include "game/feedback/DistanceMeasure.h"
 #include "game/feedback/TargetFollowCamera.h"
 #include "game/world/Ground.h"
 #include "tests/game/world/WorldScene.h"
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -211,9 +214,11 @@ TEST_F(CourseTest, AFiftyKilometreFlightKeepsTheWorldBounded) {
     // Low enough for the standing props, high enough for the floating ones in turn.
     ProbeWeapon& weapon = Fly({0, 2, 0}, {0, 4, TEN_KM_S});
     int early = 0, late = 0, brokenEarly = 0;
-    while (weapon.GetTransform().Position().z < 200000) {
+    // Along the course as built: the world moves back on the way.
+    auto along = [&] { return weapon.GetTransform().Position().z + scene().OriginOffset().z; };
+    while (along() < 200000) {
         Step();
-        const bool first = weapon.GetTransform().Position().z < 40000;
+        const bool first = along() < 40000;
         int& most = first ? early : late;
         most = std::max(most, LiveObjects());
         if (first) brokenEarly = course.BrokenCount();
@@ -224,6 +229,56 @@ TEST_F(CourseTest, AFiftyKilometreFlightKeepsTheWorldBounded) {
     EXPECT_LE(late, early + early / 4) << "no more live objects 50 km out than in the first 10";
     EXPECT_GT(brokenEarly, 0) << "standing props met low";
     EXPECT_GT(course.BrokenCount(), brokenEarly) << "floating props met high";
+    EXPECT_GT(scene().OriginOffset().z, 0) << "the world moved back";
+    EXPECT_LT(weapon.GetTransform().Position().z, 2 * 65536);
+}
+
+// A flight to 600 km along a path known exactly: steps of 1/64 s at 40,960 units/s move it 640
+// units a step, so only where it started (a fraction past the start marker) can be lost. Far
+// out a float keeps whole quarter-units there, so without the world moving back the measure
+// would be off by up to 3 cm; with it, it holds to the millimetre, and the weapon still meets
+// the ground and props out there.
+TEST_F(CourseTest, AFlightFarPastAHundredKilometresMeasuresToTheCentimetre) {
+    struct Step64 {
+        float was = Time::FixedStep();
+        Step64() { Time::SetFixedStep(1.0f / 64); }
+        ~Step64() { Time::SetFixedStep(was); }
+    } step64;
+    SceneObject& start = Spawn("Start", [](SceneObject& o) {
+        o.GetTransform().SetPosition({0, 0, 0.3f});
+    });
+    DistanceMeasure& measure = Spawn("Measure").AddComponent<DistanceMeasure>();
+    measure._startPos = start;
+    Course& course = SpawnCourse(2);
+    course._airProps.clear(); // nothing in the way up there
+    Step();
+    constexpr float SPEED = 40960;
+    ProbeWeapon& weapon = Fly({0, 300, 0.6f}, {0, 0, SPEED});
+    weapon.Rb()->SetDrag(0);
+    measure.StartMeasuring(weapon.GetObject(), [](double) {});
+    auto steps = [&] {
+        return std::lround((weapon.GetTransform().Position().z + scene().OriginOffset().z - 0.6) /
+                           640);
+    };
+    while (steps() * 640.0 < 2.4e6) Step();
+    const double exact = (0.6 - 0.3 + 640.0 * static_cast<double>(steps())) / 4;
+    EXPECT_NEAR(measure.Distance(), exact, 0.01) << "metres, after " << steps() << " steps";
+    EXPECT_GT(scene().OriginOffset().z, 2e6);
+
+    // Down onto the course there: a standing prop breaks, and it ends on the ground's top.
+    weapon.Rb()->SetVelocity({0, -40, 200});
+    weapon.GetTransform().SetPosition(weapon.GetTransform().Position() + Vec3{0, -296, 0});
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            for (const auto& r : weapon.reports)
+                if (r.other->GetComponent<Ground>()) return true;
+            return false;
+        },
+        600))
+        << "it comes down on the ground there";
+    Step(60);
+    EXPECT_GT(weapon.GetTransform().Position().y, -0.5f);
+    EXPECT_GT(course.BrokenCount(), 0) << "props out there still break";
 }
 
 TEST_F(CourseTest, AFrameBuildsNoMoreAtTheLaunchCapThanTheFlightCanMeet) {
