@@ -239,11 +239,7 @@ TEST_F(CourseTest, AFiftyKilometreFlightKeepsTheWorldBounded) {
 // would be off by up to 3 cm; with it, it holds to the millimetre, and the weapon still meets
 // the ground and props out there.
 TEST_F(CourseTest, AFlightFarPastAHundredKilometresMeasuresToTheCentimetre) {
-    struct Step64 {
-        float was = Time::FixedStep();
-        Step64() { Time::SetFixedStep(1.0f / 64); }
-        ~Step64() { Time::SetFixedStep(was); }
-    } step64;
+    engine.GetTime().SetFixedStep(1.0f / 64); // the test's own engine: nothing to restore
     SceneObject& start = Spawn("Start", [](SceneObject& o) {
         o.GetTransform().SetPosition({0, 0, 0.3f});
     });
