@@ -98,7 +98,7 @@ void Layer(benchmark::State& state, bool wholeFrames) {
         EngineConfig config;
         config.frameDelta = STEP;
         auto engine = std::make_unique<Engine>(config);
-        engine.GetTime().SetFixedStep(STEP);
+        engine->GetTime().SetFixedStep(STEP);
         Scene& scene = engine->GetScene();
         std::vector<Rigidbody*> bodies;
         scene.Spawn("Ground", [](SceneObject& o) {

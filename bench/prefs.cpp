@@ -20,11 +20,11 @@ static void SqliteSetInt(benchmark::State& state) {
     {
         auto opened = SqlitePrefsStore::Open(dir / SqlitePrefsStore::FILE_NAME);
         if (!opened) {
-            state.SkipWithError(opened.error.c_str());
+            state.SkipWithError(opened.ErrorMessage().c_str());
             return;
         }
         int i = 0;
-        for (auto _ : state) benchmark::DoNotOptimize(opened.store->SetInt("TOTAL_COIN", ++i));
+        for (auto _ : state) benchmark::DoNotOptimize((*opened)->SetInt("TOTAL_COIN", ++i));
     }
     fs::remove_all(dir);
 }

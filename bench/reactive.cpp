@@ -26,7 +26,8 @@ BENCHMARK(BM_ReactiveSetEqual);
 static void BM_EventStreamPush3Subscribers(benchmark::State& state) {
     EventStream<int> stream;
     int sink = 0;
-    for (int i = 0; i < 3; ++i) stream.Subscribe([&sink](int v) { sink += v; });
+    // Kept for the stream's life: the subscriptions end with it.
+    for (int i = 0; i < 3; ++i) (void)stream.Subscribe([&sink](int v) { sink += v; });
     int next = 0;
     for (auto _ : state) stream.OnNext(++next);
     benchmark::DoNotOptimize(sink);
@@ -37,7 +38,7 @@ BENCHMARK(BM_EventStreamPush3Subscribers);
 static void BM_EventStreamPushThroughChain(benchmark::State& state) {
     EventStream<int> stream;
     int sink = 0;
-    stream.Where([](int v) { return v % 2 == 0; })
+    (void)stream.Where([](int v) { return v % 2 == 0; })
         .Select([](int v) { return v * 3; })
         .Subscribe([&sink](int v) { sink += v; });
     int next = 0;
