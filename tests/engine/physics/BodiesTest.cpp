@@ -142,7 +142,7 @@ TEST_F(BodiesTest, PhysicsStepsInScaledTime) {
     Rigidbody& body = *box.GetComponent<Rigidbody>();
     engine.GetTime().SetTimeScale(0.1f);
     engine.GetTime().SetFixedStep(0.002f); // the step scaled with the game: the same real-time rate
-    Step(50);                   // one real second, a tenth of a second of game time
+    Step(50);                              // one real second, a tenth of a second of game time
     EXPECT_NEAR(body.Velocity().y, -0.981f, 0.02f);
 }
 

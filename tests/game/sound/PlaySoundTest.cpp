@@ -48,7 +48,8 @@ TEST_F(PlaySoundTest, AScriptedPlaySoundsAsItPlays) {
     }
 
     // The next play comes after an interstitial once the pacing wait is over.
-    ASSERT_TRUE(StepUntil([&] { return !InterstitialTimeKeeper::Instance(scene())->IsWaiting(); }, 4000));
+    ASSERT_TRUE(
+        StepUntil([&] { return !InterstitialTimeKeeper::Instance(scene())->IsWaiting(); }, 4000));
     Sequencer()._resultView->NextButton()->Click();
     Step();
     ASSERT_TRUE(MediationManager::Instance(scene())->IsShowingVideoAd());
