@@ -21,6 +21,14 @@ std::string FormatF2(float value) {
     return DropNegativeZero({buffer, static_cast<size_t>(end - buffer)});
 }
 
+std::string FormatF2(double value) {
+    char buffer[320]; // the largest double needs 309 digits before the point
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    if (ec != std::errc()) return "0.00"; // not reached: the longest double fits
+    return DropNegativeZero({buffer, static_cast<size_t>(end - buffer)});
+}
+
 std::string FormatGeneral(float value) {
     // Seven significant digits in the general form: the digits a float holds, trailing zeros
     // dropped, which is the shortest round-trip text whenever that fits in seven digits.

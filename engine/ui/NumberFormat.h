@@ -6,6 +6,8 @@
 
 // Fixed point with exactly two decimals: 2.5 -> "2.50", 0 -> "0.00", rounded to nearest.
 std::string FormatF2(float value);
+// The same for a double, for distances beyond where a float keeps its centimetres.
+std::string FormatF2(double value);
 // The general form: the shortest text that reads back as the same float, at most 7
 // significant digits, switching to an exponent only for very large or small values:
 // 3 -> "3", 1.2 -> "1.2".

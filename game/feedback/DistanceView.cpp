@@ -3,9 +3,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/NumberFormat.h"
 
-std::string DistanceView::Format(float distance) { return FormatF2(distance) + " m"; }
+std::string DistanceView::Format(double distance) { return FormatF2(distance) + " m"; }
 
-void DistanceView::SetDistance(float distance) {
+void DistanceView::SetDistance(double distance) {
     if (_distanceText) _distanceText->SetText(Format(distance));
 }
 

@@ -13,9 +13,9 @@ public:
     Ref<Text> _distanceText;
 
     // "2.50 m" for 2.5; two decimals, a point as the separator, whatever the locale.
-    static std::string Format(float distance);
+    static std::string Format(double distance);
 
-    void SetDistance(float distance);
+    void SetDistance(double distance);
     // Shows the view's object; the text stays as it is.
     void Show();
     // Hides the view's object and puts the text back to "0.00 m".

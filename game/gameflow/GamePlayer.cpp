@@ -144,14 +144,14 @@ void GamePlayer::WireFuelAndBoost(ThrowedObject& weapon) {
 void GamePlayer::OnEndMeasuring(double distance) {
     // The unbanked reward and the play count reach the disk together with the result.
     PrefsTransaction result(Prefs::Of(GetEngine()));
-    // The reward, the goal test and the views take the distance as a float; the play's own
-    // record keeps the double.
+    // The reward and the goal test take the distance as a float; the play's record and the
+    // labels keep the double.
     const float shown = static_cast<float>(distance);
     _coinReward->AddCoinRewardByDistance(shown);
     const float goal =
         static_cast<float>(_distanceMeasuring->PositionToDistance(_stage->GoalPosition()));
     const bool cleared = shown >= goal; // reaching the goal exactly counts
-    _resultView->Show(shown, cleared);
+    _resultView->Show(distance, cleared);
     _playTimes->Add();
     if (!result.Commit()) return; // the store failed: the run stops
     // After the count, so the event's play count includes this play.

@@ -3,7 +3,7 @@
 #include "engine/reactive/Subscription.h"
 #include "engine/ui/NumberFormat.h"
 
-void ResultView::Show(float distance, bool clearStage) {
+void ResultView::Show(double distance, bool clearStage) {
     SetDistance(distance);
     GetObject().SetActive(true);
     if (_stageClearObject) _stageClearObject->SetActive(clearStage);
@@ -23,7 +23,7 @@ void ResultView::SetCoinReward(int coin) {
     if (_coinText) _coinText->SetText(coinTextHead + std::to_string(coin));
 }
 
-void ResultView::SetDistance(float distance) {
+void ResultView::SetDistance(double distance) {
     if (_distanceText) _distanceText->SetText(FormatF2(distance) + " m");
 }
 

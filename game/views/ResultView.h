@@ -26,7 +26,7 @@ public:
     std::vector<std::function<void()>> OnClickNextBtn;
 
     // Fills the panel with the distance in metres and the clear marker, and shows it.
-    void Show(float distance, bool clearStage);
+    void Show(double distance, bool clearStage);
     // Hides the panel and puts the distance back to 0.00 m.
     void Hide();
     // The coin icon followed by `coin`.
@@ -35,7 +35,7 @@ public:
     Button* NextButton() const { return _nextBtn.Get(); }
 
 private:
-    void SetDistance(float distance);
+    void SetDistance(double distance);
     void _onClick();
 
     bool _isNextBound = false;

@@ -39,4 +39,15 @@ TEST(NumberFormat, FixedTwoDecimalsAndGeneralForm) {
     }
 }
 
+// A flight's distance far out is kept in a double, and its label keeps the centimetres a float
+// would lose there (1,234,567.89 m as a float is 1,234,567.875).
+TEST(NumberFormat, ADoubleKeepsItsCentimetresWhereAFloatLosesThem) {
+    EXPECT_EQ("1234567.89", FormatF2(1234567.89));
+    EXPECT_EQ("1234567.88", FormatF2(1234567.89f));
+    EXPECT_EQ("600000.01", FormatF2(600000.01));
+    EXPECT_EQ("0.00", FormatF2(-0.001));
+    EXPECT_EQ(FormatF2(2.005f), FormatF2(static_cast<double>(2.005f)))
+        << "the same digits for a float";
+}
+
 } // namespace
