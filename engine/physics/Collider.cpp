@@ -124,3 +124,15 @@ Vec3 CapsuleCollider::LocalHalfExtents(Vec3 scale) const {
     if (_direction == 1) return {r, half, r};
     return {r, r, half};
 }
+
+std::optional<Bounds> CollidersBounds(const SceneObject& object) {
+    std::optional<Vec3> lo, hi;
+    for (const Collider* c : object.GetComponentsInChildren<Collider>(true)) {
+        const Bounds b = c->GetBounds();
+        const Vec3 a = b.Min(), z = b.Max();
+        lo = lo ? Vec3{std::min(lo->x, a.x), std::min(lo->y, a.y), std::min(lo->z, a.z)} : a;
+        hi = hi ? Vec3{std::max(hi->x, z.x), std::max(hi->y, z.y), std::max(hi->z, z.z)} : z;
+    }
+    if (!lo) return std::nullopt;
+    return Bounds{.center = (*lo + *hi) * 0.5f, .extents = (*hi - *lo) * 0.5f};
+}

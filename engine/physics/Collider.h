@@ -9,6 +9,7 @@
 #include "engine/physics/Bounds.h"
 
 #include <memory>
+#include <optional>
 
 class PhysicsWorld;
 class Rigidbody;
@@ -121,3 +122,7 @@ private:
     float _height;
     int _direction;
 };
+
+// The box around every collider on `object` and below it, inactive ones too; none when it has
+// none.
+std::optional<Bounds> CollidersBounds(const SceneObject& object);

@@ -50,20 +50,9 @@ const SceneObject* PropOf(const Collider& c) {
 
 // The cube root of the prop's volume, from its colliders' bounds: a crate 4, a brick wall ~2.8.
 float PropSize(const SceneObject& prop) {
-    bool any = false;
-    Vec3 lo, hi;
-    for (const Collider* c : prop.GetComponentsInChildren<Collider>(true)) {
-        const Bounds b = c->GetBounds();
-        lo = any ? Vec3{std::min(lo.x, b.Min().x), std::min(lo.y, b.Min().y),
-                        std::min(lo.z, b.Min().z)}
-                 : b.Min();
-        hi = any ? Vec3{std::max(hi.x, b.Max().x), std::max(hi.y, b.Max().y),
-                        std::max(hi.z, b.Max().z)}
-                 : b.Max();
-        any = true;
-    }
-    if (!any) return 1;
-    const Vec3 size = hi - lo;
+    const std::optional<Bounds> bounds = CollidersBounds(prop);
+    if (!bounds) return 1;
+    const Vec3 size = bounds->Size();
     return std::cbrt(std::max(0.001f, size.x * size.y * size.z));
 }
 } // namespace

@@ -306,19 +306,8 @@ void Course::UpdateAir(const SceneObject& target, double viewerZ, double shifted
     SceneObject& prop = GetObject().GetScene().Instantiate(kind, &GetTransform());
     prop.GetTransform().SetPosition(where);
     // Centred on the point by its colliders' bounds, whatever the prop's own origin.
-    bool any = false;
-    Vec3 lo, hi;
-    for (const Collider* c : prop.GetComponentsInChildren<Collider>(true)) {
-        const Bounds b = c->GetBounds();
-        lo = any ? Vec3{std::min(lo.x, b.Min().x), std::min(lo.y, b.Min().y),
-                        std::min(lo.z, b.Min().z)}
-                 : b.Min();
-        hi = any ? Vec3{std::max(hi.x, b.Max().x), std::max(hi.y, b.Max().y),
-                        std::max(hi.z, b.Max().z)}
-                 : b.Max();
-        any = true;
-    }
-    if (any) prop.GetTransform().SetPosition(where + (where - (lo + hi) * 0.5f));
+    if (const std::optional<Bounds> bounds = CollidersBounds(prop))
+        prop.GetTransform().SetPosition(where + (where - bounds->center));
     _air.push_back({prop, where.z + shifted});
     while (_air.size() > MAX_AIR) {
         Drop(_air.front().object.Get());
