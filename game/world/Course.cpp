@@ -178,34 +178,26 @@ void Course::Update() {
     _lastViewer = viewerZ;
     const double viewKeeps = view.from + viewMoves;
 
-    std::vector<Range> stretches{RangeOf(view.from, view.to, STRETCH, MAX_STRETCHES)};
-    if (low) stretches.push_back(RangeOf(near.from, near.to, STRETCH, MAX_STRETCHES));
-    Sync(
-        _stretches, stretches, [this](SceneObject* o) { Drop(o); },
-        [&](int64_t i) {
-            return low && i >= stretches.back().first && i <= stretches.back().last
-                       ? true
-                       : (static_cast<double>(i) + 1) * STRETCH > viewKeeps;
-        },
-        [this](int64_t i) {
-            SpawnStretch(i);
-            return _stretches[i];
-        });
-    // The ground is under the target wherever it can come down before the next look ahead,
-    // at any speed; a target flying high has the ground the camera sees below it.
-    std::vector<Range> tiles{RangeOf(view.from, view.to, TILE, MAX_TILES)};
-    if (low) tiles.push_back(RangeOf(near.from, near.to, TILE, MAX_TILES));
-    Sync(
-        _tiles, tiles, [this](SceneObject* o) { Drop(o); },
-        [&](int64_t i) {
-            return low && i >= tiles.back().first && i <= tiles.back().last
-                       ? true
-                       : (static_cast<double>(i) + 1) * TILE > viewKeeps;
-        },
-        [this](int64_t i) {
-            SpawnTile(i);
-            return _tiles[i];
-        });
+    // Stretches and ground tiles alike: those in view, and those near the target while it flies
+    // low enough to meet them; the ground is then under it wherever it can come down before the
+    // next look ahead, at any speed, and a target flying high has the ground the camera sees.
+    auto keep = [&](std::map<int64_t, Ref<SceneObject>>& live, double size, int64_t cap,
+                    auto spawn) {
+        std::vector<Range> wanted{RangeOf(view.from, view.to, size, cap)};
+        if (low) wanted.push_back(RangeOf(near.from, near.to, size, cap));
+        Sync(
+            live, wanted, [this](SceneObject* o) { Drop(o); },
+            [&](int64_t i) {
+                return (low && i >= wanted.back().first && i <= wanted.back().last) ||
+                       (static_cast<double>(i) + 1) * size > viewKeeps;
+            },
+            [&](int64_t i) {
+                spawn(i);
+                return live[i];
+            });
+    };
+    keep(_stretches, STRETCH, MAX_STRETCHES, [this](int64_t i) { SpawnStretch(i); });
+    keep(_tiles, TILE, MAX_TILES, [this](int64_t i) { SpawnTile(i); });
 
     if (target) UpdateAir(*target, viewerZ, shifted);
 
