@@ -3,6 +3,7 @@
 #include "app/AdOverlayView.h"
 #include "app/DataDirLock.h"
 #include "app/DataPaths.h"
+#include "app/GameDataDir.h"
 #include "app/Session.h"
 #include "app/Settings.h"
 #include "app/WindowRunner.h"
@@ -125,6 +126,25 @@ void OpenSound(Engine& engine, bool windowed, bool mute) {
     Log::Info("sound: on (" + audio.Device()->Name() + ", " + std::to_string(AUDIO_SAMPLE_RATE) +
               " Hz)");
 }
+
+// The reminders' icons, from the game's files beside the executable; without those the
+// reminders still come, by icon name.
+std::filesystem::path FindIcons() {
+    Result<std::filesystem::path> exeDir = ExecutableDir();
+    if (!exeDir) {
+        Log::Warning("no game files: " + exeDir.GetError().message + "; reminders show no icon");
+        return {};
+    }
+    const GameDataDir data = FindGameData(*exeDir, SAWFLING_DATA_FROM_BIN);
+    if (data.dir.empty()) {
+        std::string tried;
+        for (const auto& dir : data.tried) tried += (tried.empty() ? "" : " or ") + dir.string();
+        Log::Warning("no game files in " + tried + "; reminders show no icon");
+        return {};
+    }
+    Log::Info("game files in " + data.dir.string());
+    return data.dir / "icons";
+}
 } // namespace
 
 int RunApp(const Options& options) {
@@ -226,7 +246,7 @@ int RunApp(const Options& options) {
 
     // Reminders: the service keeps the schedule and shows them on the desktop when due. On the
     // simulated clock their time is the engine's, counted from the wall clock at start-up.
-    DesktopNotificationsSettings notificationSettings{.iconDir = SAWFLING_ICON_DIR};
+    DesktopNotificationsSettings notificationSettings{.iconDir = FindIcons()};
     const Time* engineClock = nullptr; // the engine's while it runs; 0 s before and after
     if (!wallClock)
         notificationSettings.clock = [start = NotificationClock::now(), &engineClock] {
