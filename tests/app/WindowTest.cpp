@@ -394,12 +394,15 @@ TEST_F(WindowTest, TheBannerCoversNoUpgradeButtonOnAnyWindowSize) {
         ASSERT_EQ(code, 0);
         ASSERT_TRUE(network.Snapshot().banner.visible) << "no banner within 600 frames";
         const Png png = LoadPng(shot);
-        ASSERT_EQ(png.width, engine.GetScreen().Width());
+        // A window a little wider than 9:16 (400 x 700) shows the game in its centred column.
+        const int screenWidth = engine.GetScreen().Width();
+        const int left = (png.width - screenWidth) / 2;
+        ASSERT_EQ(png.width, w);
         ASSERT_EQ(png.height, engine.GetScreen().Height());
         const Rect strip =
-            AdOverlayView::BannerStrip(png.width, png.height, network.Snapshot().banner.height);
+            AdOverlayView::BannerStrip(screenWidth, png.height, network.Snapshot().banner.height);
         // The strip is there and black.
-        const Average banner = Mean(png, 0, png.height - 2, png.width, png.height);
+        const Average banner = Mean(png, left, png.height - 2, left + screenWidth, png.height);
         EXPECT_LT(banner.r + banner.g + banner.b, 30);
         auto* sequencer = engine.GetScene().FindFirstActive<GameSequencer>();
         ASSERT_NE(sequencer, nullptr);
@@ -410,8 +413,9 @@ TEST_F(WindowTest, TheBannerCoversNoUpgradeButtonOnAnyWindowSize) {
             EXPECT_GE(r->y, strip.YMax());
             // The button's bottom row, in image rows from the top.
             const int row = png.height - 1 - static_cast<int>(r->y + 1);
-            const Average bottom = Mean(png, static_cast<int>(r->x + r->width * 0.25f), row,
-                                        static_cast<int>(r->x + r->width * 0.75f), row + 1);
+            const Average bottom = Mean(png, left + static_cast<int>(r->x + r->width * 0.25f),
+                                        row, left + static_cast<int>(r->x + r->width * 0.75f),
+                                        row + 1);
             EXPECT_GT(bottom.r + bottom.g + bottom.b, 60) << "the banner's black over the button";
         }
     }
