@@ -4,10 +4,14 @@
 
 #include "app/AdOverlayView.h"
 #include "app/Session.h"
+#include "app/WindowControls.h"
 #include "app/WindowRunner.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/ScriptedTouchSource.h"
+#include "engine/input/TouchRecorder.h"
+#include "engine/input/TouchScript.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/render/backend/RenderSystem.h"
@@ -419,6 +423,203 @@ TEST_F(WindowTest, TheBannerCoversNoUpgradeButtonOnAnyWindowSize) {
             EXPECT_GT(bottom.r + bottom.g + bottom.b, 60) << "the banner's black over the button";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A virtual game controller (SDL's virtual joystick driver) in the window: its stick, buttons
+// and motors as a real pad's, read through the game controller API.
+class VirtualPad {
+public:
+    VirtualPad() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "Saw Fling test pad";
+        desc.userdata = this;
+        desc.Rumble = [](void* self, Uint16 low, Uint16 high) {
+            static_cast<VirtualPad*>(self)->rumbles.push_back({low, high});
+            return 0;
+        };
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        if (index >= 0) _joystick = SDL_JoystickOpen(index);
+        _id = _joystick ? SDL_JoystickInstanceID(_joystick) : -1;
+    }
+    ~VirtualPad() {
+        if (_joystick) SDL_JoystickClose(_joystick);
+        for (int i = 0, n = SDL_NumJoysticks(); i < n; ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == _id) SDL_JoystickDetachVirtual(i);
+    }
+    bool Ok() const { return _joystick != nullptr; }
+    // x right, y up, each -1..1.
+    void Stick(float x, float y) {
+        SDL_JoystickSetVirtualAxis(_joystick, SDL_CONTROLLER_AXIS_LEFTX, Axis(x));
+        SDL_JoystickSetVirtualAxis(_joystick, SDL_CONTROLLER_AXIS_LEFTY, Axis(-y));
+    }
+    void Button(SDL_GameControllerButton button, bool down) {
+        SDL_JoystickSetVirtualButton(_joystick, button, down ? 1 : 0);
+    }
+
+    std::vector<std::pair<Uint16, Uint16>> rumbles;
+
+private:
+    static Sint16 Axis(float v) {
+        return static_cast<Sint16>(std::clamp(v, -1.0f, 1.0f) * 32767);
+    }
+    SDL_Joystick* _joystick = nullptr;
+    SDL_JoystickID _id = -1;
+};
+
+// The controller plays the game scene in the window; what reaches the game is recorded as a
+// touch script, as --record writes it.
+class ControllerTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (IsSkipped()) return;
+        // The virtual display's window need not have the focus for the pad to count.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        store.SetInt("TOTAL_COIN", 1000);
+        session.emplace(engine, out);
+        engine.GetScene().LoadSceneNow("GameScene");
+        std::string error;
+        render = RenderSystem::Open(engine, {}, error);
+        ASSERT_NE(render, nullptr) << error;
+        WindowControls::Attach(engine, *render, nullptr);
+        recorder = &engine.AddSystem<TouchRecorder>(engine, recorded, std::vector<std::string>{});
+        pad.emplace();
+        ASSERT_TRUE(pad->Ok()) << SDL_GetError();
+        Frames(3);
+        ASSERT_TRUE(render->GetWindow().HasController());
+        ASSERT_FALSE(session->UpgradeButtons().empty());
+    }
+    void TearDown() override { pad.reset(); }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            if (!recorder->Started() && session->InGame())
+                recorder->StartAt(engine.GetTime().FrameCount() + 1);
+            session->RunFrame();
+        }
+    }
+    void Push(SDL_GameControllerButton button) {
+        pad->Button(button, true);
+        Frames(2);
+        pad->Button(button, false);
+        Frames(2);
+    }
+    std::optional<Vec2> Focused() {
+        std::optional<Rect> r = render->Controller().Focus().Focused();
+        if (!r) return std::nullopt;
+        return r->Center();
+    }
+    // D-pad down until the focus is on `at`; false when it never gets there.
+    bool FocusOn(Vec3 at, SDL_GameControllerButton step) {
+        for (int i = 0; i < 8; ++i) {
+            if (std::optional<Vec2> f = Focused(); f && std::fabs(f->x - at.x) < 1 &&
+                                                    std::fabs(f->y - at.y) < 1)
+                return true;
+            Push(step);
+        }
+        return false;
+    }
+    int Levels() const {
+        return store.GetInt(GameSceneKeys::SPIN_LEVEL, 1) +
+               store.GetInt(GameSceneKeys::FUEL_LEVEL, 1) +
+               store.GetInt(GameSceneKeys::COIN_LEVEL, 1);
+    }
+
+    Engine engine;
+    Prefs::Scope prefs{engine, store};
+    std::ostringstream out;
+    std::ostringstream recorded;
+    std::optional<PlaySession> session;
+    RenderSystem* render = nullptr;
+    TouchRecorder* recorder = nullptr;
+    std::optional<VirtualPad> pad;
+};
+
+TEST_F(ControllerTest, APlayBySpinThrowBoostPurchaseAndNextReplaysAsItsTouchScript) {
+    // A purchase: the D-pad takes the focus to an upgrade, the south button buys it.
+    ASSERT_TRUE(render->Controller().ShowsRing()) << "a connected pad shows the focus";
+    ASSERT_TRUE(FocusOn(session->UpgradeButtons().front().at, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    Push(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(Levels(), 4);
+    EXPECT_LT(store.GetInt("TOTAL_COIN", 0), 1000);
+
+    // Spin: the stick circles, about a fifth of a turn a frame, well past full speed.
+    float angle = 0;
+    for (int i = 0; i < 240; ++i, angle += 0.35f) {
+        pad->Stick(std::cos(angle), std::sin(angle));
+        Frames(1);
+    }
+    EXPECT_EQ(session->Report().CurrentPhase(), PlayReport::Phase::Spinning);
+    // Letting the stick go lets the saw go at the next release angle.
+    pad->Stick(0, 0);
+    for (int i = 0; i < 300 && session->Report().CurrentPhase() != PlayReport::Phase::Thrown; ++i)
+        Frames(1);
+    ASSERT_EQ(session->Report().CurrentPhase(), PlayReport::Phase::Thrown);
+
+    // Boost: nothing to focus in flight, so the south button holds the play field.
+    Frames(90);
+    EXPECT_FALSE(render->Controller().Focus().Focused());
+    pad->Button(SDL_CONTROLLER_BUTTON_A, true);
+    Frames(80);
+    pad->Button(SDL_CONTROLLER_BUTTON_A, false);
+
+    // Next: once the result shows, the focus goes to its next button.
+    for (int i = 0; i < 3000 && !session->NextButtonTapPoint(); ++i) Frames(1);
+    ASSERT_TRUE(session->NextButtonTapPoint()) << "no result within 3000 frames";
+    Frames(60);
+    ASSERT_TRUE(FocusOn(*session->NextButtonTapPoint(), SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    Push(SDL_CONTROLLER_BUTTON_A);
+    for (int i = 0; i < 600 && session->PlaysDone() < 1; ++i) Frames(1);
+    ASSERT_EQ(session->PlaysDone(), 1);
+    const PlayRecord played = session->Report().Records().front();
+    EXPECT_TRUE(played.perfect) << "240 frames of circling is a full-speed spin";
+    Frames(30);
+    EXPECT_EQ(store.GetInt("PENDING_COIN_REWARD", -1), 0) << "next banked the reward";
+
+    // The same touches, headless from a script: the same play.
+    TouchScriptResult script = ParseTouchScript(recorded.str());
+    ASSERT_TRUE(script) << script.ErrorMessage();
+    ASSERT_GT(script->size(), 240u) << "the spin is a drag of one move a frame";
+    MemoryPrefsStore replayStore;
+    replayStore.SetInt("TOTAL_COIN", 1000);
+    Engine replay;
+    Prefs::Scope replayPrefs{replay, replayStore};
+    std::ostringstream replayOut;
+    PlaySession replaySession(replay, replayOut);
+    replay.GetScene().LoadSceneNow("GameScene");
+    bool started = false;
+    for (int i = 0; i < 20000 && replaySession.PlaysDone() < 1; ++i) {
+        if (!started && replaySession.InGame()) {
+            replaySession.Finger().SetScript(script.Get());
+            started = true;
+        }
+        replaySession.RunFrame();
+    }
+    ASSERT_EQ(replaySession.PlaysDone(), 1);
+    const PlayRecord replayed = replaySession.Report().Records().front();
+    EXPECT_EQ(replayed.distance, played.distance);
+    EXPECT_EQ(replayed.frames, played.frames);
+    EXPECT_EQ(replayed.coins, played.coins);
+    EXPECT_EQ(replayed.balance, played.balance);
+    EXPECT_EQ(replayed.spinLevel + replayed.fuelLevel + replayed.coinLevel, 4);
+}
+
+TEST_F(ControllerTest, HapticImpactsRumbleThePad) {
+    LocalHaptics haptics;
+    ControllerRumble rumble(render->GetWindow());
+    haptics.SetOutput(&rumble);
+    haptics.Impact(HapticImpact::Heavy);
+    ASSERT_EQ(pad->rumbles.size(), 1u);
+    EXPECT_EQ(pad->rumbles[0].first, static_cast<Uint16>(0.8f * 65535));
+    EXPECT_EQ(pad->rumbles[0].second, static_cast<Uint16>(0.9f * 65535));
 }
 
 } // namespace
