@@ -547,6 +547,18 @@ TEST_F(ControllerTest, APlayBySpinThrowBoostPurchaseAndNextReplaysAsItsTouchScri
     // A purchase: the D-pad takes the focus to an upgrade, the south button buys it.
     ASSERT_TRUE(render->Controller().ShowsRing()) << "a connected pad shows the focus";
     ASSERT_TRUE(FocusOn(session->UpgradeButtons().front().at, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    // The ring shows around the focused button: its yellow just outside the button's edge.
+    const std::string shot = dir.File("focus.png");
+    render->RequestScreenshot(shot);
+    Frames(1);
+    const Png png = LoadPng(shot);
+    ASSERT_EQ(png.height, 960);
+    const Rect focused = *render->Controller().Focus().Focused();
+    const int row = png.height - 1 - static_cast<int>(focused.YMax() + 5);
+    const Average ring = Mean(png, static_cast<int>(focused.x), row,
+                              static_cast<int>(focused.XMax()), row + 1);
+    EXPECT_GT(ring.r, 200);
+    EXPECT_LT(ring.b, 100);
     Push(SDL_CONTROLLER_BUTTON_A);
     EXPECT_EQ(Levels(), 4);
     EXPECT_LT(store.GetInt("TOTAL_COIN", 0), 1000);
@@ -620,6 +632,68 @@ TEST_F(ControllerTest, HapticImpactsRumbleThePad) {
     ASSERT_EQ(pad->rumbles.size(), 1u);
     EXPECT_EQ(pad->rumbles[0].first, static_cast<Uint16>(0.8f * 65535));
     EXPECT_EQ(pad->rumbles[0].second, static_cast<Uint16>(0.9f * 65535));
+}
+
+} // namespace
+
+namespace {
+
+// Landscape desktops: the portrait game in a centred 9:16 column, the sides one flat fill, the
+// upgrade screen's controls and coin counter whole inside the column.
+TEST_F(WindowTest, ALandscapeWindowShowsTheCentredPlayAreaWithNothingCut) {
+    for (auto [w, h] : {std::pair{1280, 800}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        MemoryPrefsStore prefs;
+        prefs.SetInt("TOTAL_COIN", 1000);
+        Engine engine;
+        Prefs::Install(engine, prefs);
+        std::ostringstream out;
+        PlaySession session(engine, out);
+        engine.GetScene().LoadSceneNow("GameScene");
+        const std::string shot = dir.File("landscape" + std::to_string(w) + ".png");
+        int frames = 0;
+        std::vector<BotView::Upgrade> upgrades;
+        const int code = RunWindowed(engine, {.window = {.width = w, .height = h},
+                                              .runFrame =
+                                                  [&] {
+                                                      session.RunFrame();
+                                                      upgrades = session.UpgradeButtons();
+                                                      return ++frames < 32;
+                                                  },
+                                              .touchesFromWindow = false,
+                                              .screenshots = {{.frame = 30, .path = shot}},
+                                              .frameRateCap = 0});
+        ASSERT_EQ(code, 0);
+        const Png png = LoadPng(shot);
+        ASSERT_EQ(png.width, w);
+        ASSERT_EQ(png.height, h);
+        const int sw = engine.GetScreen().Width(), sh = engine.GetScreen().Height();
+        EXPECT_EQ(sh, h);
+        EXPECT_NEAR(static_cast<double>(sw) / sh, 9.0 / 16.0, 0.005) << "not stretched";
+        const int left = (w - sw) / 2;
+        // Both sides one flat colour, the column full of the game.
+        EXPECT_EQ(Colours(png, 0, 0, left - 1, h), 1u);
+        EXPECT_EQ(Colours(png, left + sw + 1, 0, w, h), 1u);
+        EXPECT_GT(Colours(png, left, 0, left + sw, h), 200u);
+        const Average sky = Mean(png, left, 0, left + sw, h / 24);
+        EXPECT_GT(sky.b, sky.r + 20);
+        // The coin counter in the column's top right corner, as on a phone.
+        const float k = static_cast<float>(sh) / Screen::DEFAULT_HEIGHT;
+        EXPECT_GT(Colours(png, left + sw - static_cast<int>(270 * k), static_cast<int>(20 * k),
+                          left + sw - static_cast<int>(20 * k), static_cast<int>(75 * k)),
+                  20u);
+        // Every upgrade button inside the column and drawn there (not the sides' fill).
+        ASSERT_FALSE(upgrades.empty());
+        const uint8_t* fill = png.At(0, 0);
+        for (const BotView::Upgrade& u : upgrades) {
+            EXPECT_GT(u.at.x, 0);
+            EXPECT_LT(u.at.x, sw);
+            EXPECT_GT(u.at.y, 0);
+            EXPECT_LT(u.at.y, sh);
+            const uint8_t* p = png.At(left + static_cast<int>(u.at.x), sh - 1 - static_cast<int>(u.at.y));
+            EXPECT_FALSE(p[0] == fill[0] && p[1] == fill[1] && p[2] == fill[2]);
+        }
+    }
 }
 
 } // namespace
