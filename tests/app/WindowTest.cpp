@@ -338,6 +338,47 @@ TEST_F(GameWindowTest, NothingUnderAFullScreenAdTakesATap) {
     }
 }
 
+// The keyboard: the arrows and Space (or Enter) buy through the focus, F11 goes to full screen
+// and back, and the mouse takes over from the keys.
+TEST_F(GameWindowTest, TheGameKeysBuyThroughTheFocusAndToggleFullScreen) {
+    WindowControls::Attach(engine, *render, nullptr);
+    auto key = [&](SDL_Keycode sym, bool down) {
+        SDL_Event e{};
+        e.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = sym;
+        SDL_PushEvent(&e);
+    };
+    auto press = [&](SDL_Keycode sym) {
+        key(sym, true);
+        Frames(2);
+        key(sym, false);
+        Frames(3);
+    };
+    EXPECT_FALSE(render->Controller().ShowsRing()) << "no ring before a key is used";
+    const int levels = Levels();
+    const Vec3 first = FirstUpgrade();
+    for (int i = 0; i < 8 && render->Controller().Focus().Focused()->Center() !=
+                                 Vec2{first.x, first.y};
+         ++i)
+        press(SDLK_DOWN);
+    EXPECT_TRUE(render->Controller().ShowsRing());
+    press(SDLK_SPACE);
+    EXPECT_EQ(Levels(), levels + 1);
+    press(SDLK_RETURN);
+    EXPECT_EQ(Levels(), levels + 2) << "Enter presses as Space does";
+
+    press(SDLK_F11);
+    EXPECT_TRUE(render->GetWindow().Fullscreen());
+    press(SDLK_F11);
+    EXPECT_FALSE(render->GetWindow().Fullscreen());
+    // The mouse takes over: the ring goes.
+    Mouse(SDL_MOUSEMOTION, {10, 10, 0});
+    Mouse(SDL_MOUSEBUTTONDOWN, {10, 10, 0});
+    Mouse(SDL_MOUSEBUTTONUP, {10, 10, 0});
+    Frames(3);
+    EXPECT_FALSE(render->Controller().ShowsRing());
+}
+
 // The pointer leaving for another window mid-spin cancels the touch: it ends the drag as a lift
 // would, so a spin with enough drag events throws.
 TEST_F(GameWindowTest, FocusLostMidSpinThrowsAsALiftWould) {
@@ -490,6 +531,9 @@ protected:
         render = RenderSystem::Open(engine, {}, error);
         ASSERT_NE(render, nullptr) << error;
         WindowControls::Attach(engine, *render, nullptr);
+        // Undrawn frames (the picture of the ring is asked for): the window's events still come
+        // in at each frame's input phase.
+        engine.SetFrameDraw(FrameDraw::Later);
         recorder = &engine.AddSystem<TouchRecorder>(engine, recorded, std::vector<std::string>{});
         pad.emplace();
         ASSERT_TRUE(pad->Ok()) << SDL_GetError();
@@ -550,7 +594,7 @@ TEST_F(ControllerTest, APlayBySpinThrowBoostPurchaseAndNextReplaysAsItsTouchScri
     // The ring shows around the focused button: its yellow just outside the button's edge.
     const std::string shot = dir.File("focus.png");
     render->RequestScreenshot(shot);
-    Frames(1);
+    engine.Render();
     const Png png = LoadPng(shot);
     ASSERT_EQ(png.height, 960);
     const Rect focused = *render->Controller().Focus().Focused();
@@ -694,6 +738,70 @@ TEST_F(WindowTest, ALandscapeWindowShowsTheCentredPlayAreaWithNothingCut) {
             EXPECT_FALSE(p[0] == fill[0] && p[1] == fill[1] && p[2] == fill[2]);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Escape closes a full-screen ad once a tap on its close button would, and not before; the ring
+// sits on the close button meanwhile. The ads run on the engine's clock, as in the program.
+TEST_F(WindowTest, EscapeClosesAnAdOnceItCanBeClosed) {
+    LocalAdNetwork network{{.fillRate = 1,
+                            .minLatencySeconds = 0.05f,
+                            .maxLatencySeconds = 0.1f,
+                            .steppedClock = true}};
+    Engine engine;
+    Prefs::Install(engine, store);
+    AdNetworks::Scope ads{engine, network, "test-key"};
+    engine.AddSystem<AdNetworkClock>(engine, network);
+    std::ostringstream out;
+    PlaySession session(engine, out);
+    session.WatchAds(network);
+    AdOverlayView::InstallTouches(engine, Input::Install(engine), network);
+    engine.GetScene().LoadSceneNow("GameScene");
+    std::string error;
+    RenderSystem* render = RenderSystem::Open(engine, {}, error);
+    ASSERT_NE(render, nullptr) << error;
+    AdOverlayView::Attach(*render, network);
+    WindowControls::Attach(engine, *render, &network);
+    // Undrawn frames: the window's events still come in at each frame's input phase.
+    engine.SetFrameDraw(FrameDraw::Later);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) session.RunFrame();
+    };
+    auto escape = [&] {
+        SDL_Event e{};
+        e.key.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&e);
+        e.key.type = SDL_KEYUP;
+        SDL_PushEvent(&e);
+        frames(4);
+    };
+    network.InitializeSdk();
+    frames(10);
+    for (int i = 0; i < 20 && !network.IsInterstitialReady("ad"); ++i) {
+        network.LoadInterstitial("ad");
+        frames(10);
+    }
+    ASSERT_TRUE(network.IsInterstitialReady("ad"));
+    network.ShowInterstitial("ad");
+    frames(2);
+    ASSERT_EQ(network.Snapshot().overlay.kind, AdOverlayKind::Interstitial);
+    escape();
+    EXPECT_EQ(network.Snapshot().overlay.kind, AdOverlayKind::Interstitial)
+        << "not before its countdown";
+    EXPECT_FALSE(render->Controller().ShowsRing()) << "nothing to focus on the ad yet";
+    for (int i = 0; i < 600 && !session.AdCloseTapPoint(); ++i) frames(1);
+    ASSERT_TRUE(session.AdCloseTapPoint());
+    frames(1);
+    ASSERT_TRUE(render->Controller().ShowsRing());
+    const Vec2 close = render->Controller().Focus().Focused()->Center();
+    EXPECT_EQ(close.x, session.AdCloseTapPoint()->x);
+    EXPECT_EQ(close.y, session.AdCloseTapPoint()->y);
+    escape();
+    EXPECT_EQ(network.Snapshot().overlay.kind, AdOverlayKind::None);
 }
 
 } // namespace
