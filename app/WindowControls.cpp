@@ -18,21 +18,21 @@ void ControllerRumble::Play(const Rumble& rumble) {
 namespace WindowControls {
 
 void Attach(Engine& engine, RenderSystem& render, const LocalAdNetwork* ads) {
-    render.Controller().SetSpinCentre([&engine,
-                                       sequencer = Ref<GameSequencer>()]() mutable
-                                      -> std::optional<Vec3> {
-        if (!sequencer) sequencer = engine.GetScene().FindFirstActive<GameSequencer>();
-        GamePlayer* player = sequencer ? sequencer->GamePlayerInstance() : nullptr;
-        Thrower* thrower = player ? player->_thrower.Get() : nullptr;
-        const Camera* camera = Camera::Main(engine.GetScene());
-        if (!thrower || !camera) return std::nullopt;
-        const Vec3 at = camera->WorldToScreenPoint(thrower->GetTransform().Position());
-        const Screen& screen = engine.GetScreen();
-        // Behind the camera or off the screen: the default middle of the screen does.
-        if (at.z <= 0 || at.x < 0 || at.y < 0 || at.x >= screen.Width() || at.y >= screen.Height())
-            return std::nullopt;
-        return Vec3{at.x, at.y, 0};
-    });
+    render.Controller().SetSpinCentre(
+        [&engine, sequencer = Ref<GameSequencer>()]() mutable -> std::optional<Vec3> {
+            if (!sequencer) sequencer = engine.GetScene().FindFirstActive<GameSequencer>();
+            GamePlayer* player = sequencer ? sequencer->GamePlayerInstance() : nullptr;
+            Thrower* thrower = player ? player->_thrower.Get() : nullptr;
+            const Camera* camera = Camera::Main(engine.GetScene());
+            if (!thrower || !camera) return std::nullopt;
+            const Vec3 at = camera->WorldToScreenPoint(thrower->GetTransform().Position());
+            const Screen& screen = engine.GetScreen();
+            // Behind the camera or off the screen: the default middle of the screen does.
+            if (at.z <= 0 || at.x < 0 || at.y < 0 || at.x >= screen.Width() ||
+                at.y >= screen.Height())
+                return std::nullopt;
+            return Vec3{at.x, at.y, 0};
+        });
     if (!ads) return;
     render.Controller().Focus().SetModal([&engine, ads]() -> std::optional<std::vector<Rect>> {
         if (ads->Snapshot().overlay.kind == AdOverlayKind::None) return std::nullopt;

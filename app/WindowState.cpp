@@ -21,8 +21,8 @@ Result<int> Whole(const nlohmann::json& doc, const char* key, int lo, int hi) {
     if (!it->is_number_integer()) return Bad(std::string("\"") + key + "\" is not a whole number");
     const int64_t v = it->get<int64_t>();
     if (v < lo || v > hi)
-        return Bad(std::string("\"") + key + "\" is out of range (" + std::to_string(lo) +
-                   " to " + std::to_string(hi) + ")");
+        return Bad(std::string("\"") + key + "\" is out of range (" + std::to_string(lo) + " to " +
+                   std::to_string(hi) + ")");
     return static_cast<int>(v);
 }
 } // namespace
@@ -70,7 +70,8 @@ std::optional<WindowPlacement> Load(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::string text;
     if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    Result<WindowPlacement> parsed = in ? Parse(text) : Result<WindowPlacement>(Bad("cannot be read"));
+    Result<WindowPlacement> parsed =
+        in ? Parse(text) : Result<WindowPlacement>(Bad("cannot be read"));
     if (!parsed) {
         Log::Warning(parsed.ErrorMessage() + " (" + file.string() +
                      "); the window opens at its default place");

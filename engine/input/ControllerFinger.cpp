@@ -5,8 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-void ControllerFinger::Stick(ScriptedTouchSource& source, Vec2 stick, Vec3 centre,
-                             float radius) {
+void ControllerFinger::Stick(ScriptedTouchSource& source, Vec2 stick, Vec3 centre, float radius) {
     if (_holder == Holder::Press) return;
     const float length = std::hypot(stick.x, stick.y);
     const bool held = _holder == Holder::Stick;

@@ -52,7 +52,8 @@ void UIFocus::SetTargets(std::vector<Rect> targets, bool modal) {
     } else {
         size_t best = 0;
         for (size_t i = 1; i < _targets.size(); ++i)
-            if (Distance2(_targets[i].Center(), *_last) < Distance2(_targets[best].Center(), *_last))
+            if (Distance2(_targets[i].Center(), *_last) <
+                Distance2(_targets[best].Center(), *_last))
                 best = i;
         _focused = best;
     }

@@ -37,8 +37,7 @@ public:
 
     // The target `move` goes to from `from`: the nearest one whose centre lies that way, with
     // sideways distance counting twice; none when no centre lies that way.
-    static std::optional<size_t> Pick(const std::vector<Rect>& targets, Vec2 from,
-                                      FocusMove move);
+    static std::optional<size_t> Pick(const std::vector<Rect>& targets, Vec2 from, FocusMove move);
 
 private:
     ModalHook _modal;

@@ -23,8 +23,8 @@ std::string Read(const std::string& path) {
 }
 
 TEST(WindowState, TheFileHoldsFiveCheckedValues) {
-    const Result<WindowPlacement> good =
-        WindowState::Parse(R"({"x": -20, "y": 40, "width": 800, "height": 600, "fullscreen": true})");
+    const Result<WindowPlacement> good = WindowState::Parse(
+        R"({"x": -20, "y": 40, "width": 800, "height": 600, "fullscreen": true})");
     ASSERT_TRUE(good) << good.ErrorMessage();
     EXPECT_EQ(*good, (WindowPlacement{-20, 40, 800, 600, true}));
     EXPECT_EQ(WindowState::Parse(WindowState::Format(*good)).Get(), *good) << "round trip";

@@ -357,9 +357,8 @@ TEST_F(GameWindowTest, TheGameKeysBuyThroughTheFocusAndToggleFullScreen) {
     EXPECT_FALSE(render->Controller().ShowsRing()) << "no ring before a key is used";
     const int levels = Levels();
     const Vec3 first = FirstUpgrade();
-    for (int i = 0; i < 8 && render->Controller().Focus().Focused()->Center() !=
-                                 Vec2{first.x, first.y};
-         ++i)
+    for (int i = 0;
+         i < 8 && render->Controller().Focus().Focused()->Center() != Vec2{first.x, first.y}; ++i)
         press(SDLK_DOWN);
     EXPECT_TRUE(render->Controller().ShowsRing());
     press(SDLK_SPACE);
@@ -458,9 +457,8 @@ TEST_F(WindowTest, TheBannerCoversNoUpgradeButtonOnAnyWindowSize) {
             EXPECT_GE(r->y, strip.YMax());
             // The button's bottom row, in image rows from the top.
             const int row = png.height - 1 - static_cast<int>(r->y + 1);
-            const Average bottom = Mean(png, left + static_cast<int>(r->x + r->width * 0.25f),
-                                        row, left + static_cast<int>(r->x + r->width * 0.75f),
-                                        row + 1);
+            const Average bottom = Mean(png, left + static_cast<int>(r->x + r->width * 0.25f), row,
+                                        left + static_cast<int>(r->x + r->width * 0.75f), row + 1);
             EXPECT_GT(bottom.r + bottom.g + bottom.b, 60) << "the banner's black over the button";
         }
     }
@@ -508,9 +506,7 @@ public:
     std::vector<std::pair<Uint16, Uint16>> rumbles;
 
 private:
-    static Sint16 Axis(float v) {
-        return static_cast<Sint16>(std::clamp(v, -1.0f, 1.0f) * 32767);
-    }
+    static Sint16 Axis(float v) { return static_cast<Sint16>(std::clamp(v, -1.0f, 1.0f) * 32767); }
     SDL_Joystick* _joystick = nullptr;
     SDL_JoystickID _id = -1;
 };
@@ -564,8 +560,8 @@ protected:
     // D-pad down until the focus is on `at`; false when it never gets there.
     bool FocusOn(Vec3 at, SDL_GameControllerButton step) {
         for (int i = 0; i < 8; ++i) {
-            if (std::optional<Vec2> f = Focused(); f && std::fabs(f->x - at.x) < 1 &&
-                                                    std::fabs(f->y - at.y) < 1)
+            if (std::optional<Vec2> f = Focused();
+                f && std::fabs(f->x - at.x) < 1 && std::fabs(f->y - at.y) < 1)
                 return true;
             Push(step);
         }
@@ -599,8 +595,8 @@ TEST_F(ControllerTest, APlayBySpinThrowBoostPurchaseAndNextReplaysAsItsTouchScri
     ASSERT_EQ(png.height, 960);
     const Rect focused = *render->Controller().Focus().Focused();
     const int row = png.height - 1 - static_cast<int>(focused.YMax() + 5);
-    const Average ring = Mean(png, static_cast<int>(focused.x), row,
-                              static_cast<int>(focused.XMax()), row + 1);
+    const Average ring =
+        Mean(png, static_cast<int>(focused.x), row, static_cast<int>(focused.XMax()), row + 1);
     EXPECT_GT(ring.r, 200);
     EXPECT_LT(ring.b, 100);
     Push(SDL_CONTROLLER_BUTTON_A);
@@ -734,7 +730,8 @@ TEST_F(WindowTest, ALandscapeWindowShowsTheCentredPlayAreaWithNothingCut) {
             EXPECT_LT(u.at.x, sw);
             EXPECT_GT(u.at.y, 0);
             EXPECT_LT(u.at.y, sh);
-            const uint8_t* p = png.At(left + static_cast<int>(u.at.x), sh - 1 - static_cast<int>(u.at.y));
+            const uint8_t* p =
+                png.At(left + static_cast<int>(u.at.x), sh - 1 - static_cast<int>(u.at.y));
             EXPECT_FALSE(p[0] == fill[0] && p[1] == fill[1] && p[2] == fill[2]);
         }
     }

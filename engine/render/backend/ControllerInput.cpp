@@ -19,6 +19,8 @@ Vec3 ControllerInput::SpinCentre() const {
 void ControllerInput::Handle(const WindowEvent& e, ScriptedTouchSource* finger) {
     using K = WindowEvent::Kind;
     if (e.kind == K::PadAdded) _showRing = true;
+    // A pad unplugged mid-spin leaves no finger down for ever.
+    if (e.kind == K::PadRemoved && finger) _finger.Cancel(*finger);
     const bool down = e.kind == K::KeyDown || e.kind == K::PadDown;
     const bool up = e.kind == K::KeyUp || e.kind == K::PadUp;
     if (!down && !up) return;

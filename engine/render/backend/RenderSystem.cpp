@@ -175,7 +175,7 @@ void RenderSystem::Render(float blend) {
     } else {
         _ui->Draw(list, _overlays, area.width, area.height);
     }
-    // The sides of a landscape window: the game's own dark night blue, not a stretched frame.
+    // The sides of a landscape window: a flat dark fill, never a stretched picture.
     if (boxed) _playArea->End(d, area, {0.06f, 0.07f, 0.1f, 1});
     if (_screenshotPath) {
         _screenshotResult = WritePng(*_screenshotPath, ReadFramePixels(d.width, d.height));

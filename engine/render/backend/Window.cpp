@@ -24,8 +24,7 @@ bool CentreOnADisplay(int x, int y, int width, int height) {
     const SDL_Point centre{x + width / 2, y + height / 2};
     for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
         SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&centre, &bounds))
-            return true;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&centre, &bounds)) return true;
     }
     return false;
 }

@@ -44,10 +44,10 @@ TEST(WindowInput, ALandscapeWindowCentresTheNineBySixteenPlayArea) {
 
     const float right = std::nextafter(450.0f, 0.0f);
     const PointCase cases[] = {
-        {515, 200, {1280, 800}, {1280, 800}, {100, 600, 0}},     // inside the area
-        {100, 200, {1280, 800}, {1280, 800}, {0, 600, 0}},       // on the left fill
-        {1200, 800, {1280, 800}, {1280, 800}, {right, 0, 0}},    // the right fill's bottom
-        {515, 200, {1280, 800}, {2560, 1600}, {200, 1200, 0}},   // high density
+        {515, 200, {1280, 800}, {1280, 800}, {100, 600, 0}},   // inside the area
+        {100, 200, {1280, 800}, {1280, 800}, {0, 600, 0}},     // on the left fill
+        {1200, 800, {1280, 800}, {1280, 800}, {right, 0, 0}},  // the right fill's bottom
+        {515, 200, {1280, 800}, {2560, 1600}, {200, 1200, 0}}, // high density
     };
     for (const PointCase& c : cases)
         EXPECT_EQ(WindowPointToScreen(c.x, c.y, c.window, c.drawable), c.expected)

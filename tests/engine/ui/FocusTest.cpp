@@ -73,9 +73,8 @@ TEST_F(FocusTest, HiddenButtonsDropOutAndTheFocusFollowsTheNearest) {
     EXPECT_EQ(focus.Targets().size(), 4u);
     EXPECT_EQ(Focused(), 1) << "the nearest to where it was (1, 3 and 5 tie: the first drawn)";
     // A control covering a button's middle (5's) takes it out of reach.
-    Element("Cover", *canvas, Box(750, 650, 100, 100), [](SceneObject& o) {
-        o.AddComponent<Image>(ImageDef{.raycastTarget = true});
-    });
+    Element("Cover", *canvas, Box(750, 650, 100, 100),
+            [](SceneObject& o) { o.AddComponent<Image>(ImageDef{.raycastTarget = true}); });
     Step();
     focus.Refresh(engine.GetScene());
     EXPECT_EQ(focus.Targets().size(), 3u);
