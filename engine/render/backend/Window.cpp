@@ -1,5 +1,7 @@
 #include "engine/render/backend/Window.h"
 
+#include "engine/core/Log.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -16,7 +18,7 @@ namespace {
 SDL_Window* Sdl(void* w) { return static_cast<SDL_Window*>(w); }
 SDL_GameController* Pad(void* c) { return static_cast<SDL_GameController*>(c); }
 
-constexpr Uint32 SUBSYSTEMS = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER;
+constexpr Uint32 SUBSYSTEMS = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
 // A saved position is used only where the window's centre lands on a display: a display
 // unplugged since, or a position from another desktop's layout, would put it out of sight.
@@ -123,6 +125,10 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string& error) {
     std::unique_ptr<Window> w(new Window());
     w->_window = window;
     w->_context = context;
+    // Controllers are a bonus: a system where they cannot start still plays with the mouse.
+    w->_pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!w->_pads)
+        Log::Warning(std::string("window: no game controllers (") + SDL_GetError() + ")");
     SDL_GetWindowPosition(window, &w->_windowed.x, &w->_windowed.y);
     SDL_GetWindowSize(window, &w->_windowed.width, &w->_windowed.height);
     if (def.fullscreen) w->SetFullscreen(true);
@@ -142,6 +148,7 @@ Window::~Window() {
     if (_controller) SDL_GameControllerClose(Pad(_controller));
     if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
     if (_window) SDL_DestroyWindow(Sdl(_window));
+    if (_pads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SUBSYSTEMS);
 }
 

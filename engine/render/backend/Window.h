@@ -117,5 +117,6 @@ private:
     void* _controller = nullptr;
     int32_t _controllerId = -1;
     bool _vsync = false;
+    bool _pads = false;          // SDL's game controller system started
     WindowPlacement _windowed{}; // the last placement seen out of full screen
 };
