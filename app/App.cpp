@@ -6,7 +6,9 @@
 #include "app/GameDataDir.h"
 #include "app/Session.h"
 #include "app/Settings.h"
+#include "app/WindowControls.h"
 #include "app/WindowRunner.h"
+#include "app/WindowState.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/backend/SdlAudioDevice.h"
 #include "engine/core/Engine.h"
@@ -26,6 +28,8 @@
 #include "platform/analytics/LocalAnalytics.h"
 #include "platform/attribution/LocalInstallAttribution.h"
 #include "platform/conversion/LocalConversionData.h"
+#include "platform/haptics/Haptics.h"
+#include "platform/haptics/LocalHaptics.h"
 #include "platform/notifications/DesktopNotifications.h"
 #include "platform/notifications/NotificationPump.h"
 #include "platform/remoteconfig/LocalRemoteConfig.h"
@@ -41,6 +45,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -256,6 +261,10 @@ int RunApp(const Options& options) {
         };
     DesktopNotifications notifications(std::move(notificationSettings));
 
+    // Impacts rumble the window's game controller; headless, and without one, they do nothing.
+    LocalHaptics haptics;
+    std::optional<ControllerRumble> rumble;
+
     Engine engine(EngineConfig{.frameDelta = 1.0 / 60.0});
     engineClock = &engine.GetTime();
     struct ForgetClock {
@@ -275,6 +284,7 @@ int RunApp(const Options& options) {
         engine, conversion,
         {settings.conversionDevKey, settings.conversionAppId, settings.conversionDebug});
     Notifications::Install(engine, notifications, settings.notificationsDebug);
+    Haptics::Install(engine, haptics);
     engine.GetScreen().SetSize(options.screenWidth, options.screenHeight);
     engine.AddSystem<AdNetworkClock>(engine, adNetwork);
     engine.AddSystem<NotificationPump>(notifications);
@@ -353,13 +363,31 @@ int RunApp(const Options& options) {
         window.touchesFromWindow = options.script.empty() && !options.autoplay;
         window.pacing = photographing ? WindowPacing::Lockstep : WindowPacing::RealTime;
         window.frameRateCap = photographing ? 0 : 60;
+        // --screen sizes the window; a player's window comes back where it was left.
+        const std::filesystem::path windowFile = WindowState::FileBeside(paths.settingsFile);
+        if (options.screenGiven) {
+            window.window.width = options.screenWidth;
+            window.window.height = options.screenHeight;
+        } else if (wallClock) {
+            if (std::optional<WindowPlacement> kept = WindowState::Load(windowFile))
+                WindowState::Apply(*kept, window.window);
+        }
         window.onOpen = [&](RenderSystem& render) {
             AdOverlayView::Attach(render, adNetwork);
+            WindowControls::Attach(engine, render, &adNetwork);
+            haptics.SetOutput(&rumble.emplace(render.GetWindow()));
             // A click on a reminder brings the game back to the front.
             notifications.SetOnOpened([&render] { render.GetWindow().Raise(); });
         };
         if (!options.screenshot.empty())
             window.screenshots = {{options.screenshotFrame, options.screenshot}};
+        window.onClose = [&](RenderSystem& render) {
+            haptics.SetOutput(nullptr);
+            if (!wallClock || options.screenGiven) return;
+            if (Result<Done> saved = WindowState::Save(windowFile, render.GetWindow().Placement());
+                !saved)
+                Log::Warning(saved.ErrorMessage() + "; the window's place is not kept");
+        };
         if (int windowCode = RunWindowed(engine, window); windowCode != 0) code = windowCode;
         notifications.SetOnOpened({});
     } else {

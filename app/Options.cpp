@@ -101,6 +101,7 @@ Result<Options> ParseOptions(int argc, char** argv) {
         whole(seedFlag, seed, uint64_t{0}, UINT64_MAX, o.seed);
         whole(screenshotFrameFlag, screenshotFrame, int64_t{1}, MAX_FRAMES, o.screenshotFrame);
         if (!screen.empty()) {
+            o.screenGiven = true;
             if (std::string error = ParseScreen(screen, o.screenWidth, o.screenHeight);
                 !error.empty())
                 throw CLI::ValidationError("--screen", error);

@@ -22,8 +22,9 @@ struct Options {
     uint64_t seed = 1;           // the bot's choices; the same seed plays the same game
     std::string script;          // a touch script to play instead of the bot
     std::string record;          // write the game's touches here as a touch script
-    int screenWidth = 540;       // headless screen, pixels
+    int screenWidth = 540;       // headless screen, pixels; in a window its size, in points
     int screenHeight = 960;
+    bool screenGiven = false;    // --screen was on the command line
     std::string screenshot;      // windowed: write this frame as a PNG
     int64_t screenshotFrame = 1; // counted from 1
     // --setting KEY=VALUE, over the settings file and the environment.

@@ -127,5 +127,6 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         if (options.onDraw) options.onDraw(clock.Frames(), blend);
         if (goOn) pacer.AfterFrame();
     }
+    if (options.onClose) options.onClose(*render);
     return code;
 }

@@ -45,6 +45,8 @@ struct WindowOptions {
     std::function<void(RenderSystem&)> onOpen{};
     // After each drawing: the game frames run so far and the drawing's blend (tests).
     std::function<void(uint64_t frames, float blend)> onDraw{};
+    // Runs once when the run ends, while the window is still open (its place is kept).
+    std::function<void(RenderSystem&)> onClose{};
 };
 
 // 0 after a clean end (the window closed, the quit request, the frame step's stop); 1 when the

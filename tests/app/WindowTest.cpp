@@ -4,10 +4,14 @@
 
 #include "app/AdOverlayView.h"
 #include "app/Session.h"
+#include "app/WindowControls.h"
 #include "app/WindowRunner.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/ScriptedTouchSource.h"
+#include "engine/input/TouchRecorder.h"
+#include "engine/input/TouchScript.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/render/backend/RenderSystem.h"
@@ -334,6 +338,46 @@ TEST_F(GameWindowTest, NothingUnderAFullScreenAdTakesATap) {
     }
 }
 
+// The keyboard: the arrows and Space (or Enter) buy through the focus, F11 goes to full screen
+// and back, and the mouse takes over from the keys.
+TEST_F(GameWindowTest, TheGameKeysBuyThroughTheFocusAndToggleFullScreen) {
+    WindowControls::Attach(engine, *render, nullptr);
+    auto key = [&](SDL_Keycode sym, bool down) {
+        SDL_Event e{};
+        e.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = sym;
+        SDL_PushEvent(&e);
+    };
+    auto press = [&](SDL_Keycode sym) {
+        key(sym, true);
+        Frames(2);
+        key(sym, false);
+        Frames(3);
+    };
+    EXPECT_FALSE(render->Controller().ShowsRing()) << "no ring before a key is used";
+    const int levels = Levels();
+    const Vec3 first = FirstUpgrade();
+    for (int i = 0;
+         i < 8 && render->Controller().Focus().Focused()->Center() != Vec2{first.x, first.y}; ++i)
+        press(SDLK_DOWN);
+    EXPECT_TRUE(render->Controller().ShowsRing());
+    press(SDLK_SPACE);
+    EXPECT_EQ(Levels(), levels + 1);
+    press(SDLK_RETURN);
+    EXPECT_EQ(Levels(), levels + 2) << "Enter presses as Space does";
+
+    press(SDLK_F11);
+    EXPECT_TRUE(render->GetWindow().Fullscreen());
+    press(SDLK_F11);
+    EXPECT_FALSE(render->GetWindow().Fullscreen());
+    // The mouse takes over: the ring goes.
+    Mouse(SDL_MOUSEMOTION, {10, 10, 0});
+    Mouse(SDL_MOUSEBUTTONDOWN, {10, 10, 0});
+    Mouse(SDL_MOUSEBUTTONUP, {10, 10, 0});
+    Frames(3);
+    EXPECT_FALSE(render->Controller().ShowsRing());
+}
+
 // The pointer leaving for another window mid-spin cancels the touch: it ends the drag as a lift
 // would, so a spin with enough drag events throws.
 TEST_F(GameWindowTest, FocusLostMidSpinThrowsAsALiftWould) {
@@ -394,12 +438,15 @@ TEST_F(WindowTest, TheBannerCoversNoUpgradeButtonOnAnyWindowSize) {
         ASSERT_EQ(code, 0);
         ASSERT_TRUE(network.Snapshot().banner.visible) << "no banner within 600 frames";
         const Png png = LoadPng(shot);
-        ASSERT_EQ(png.width, engine.GetScreen().Width());
+        // A window a little wider than 9:16 (400 x 700) shows the game in its centred column.
+        const int screenWidth = engine.GetScreen().Width();
+        const int left = (png.width - screenWidth) / 2;
+        ASSERT_EQ(png.width, w);
         ASSERT_EQ(png.height, engine.GetScreen().Height());
         const Rect strip =
-            AdOverlayView::BannerStrip(png.width, png.height, network.Snapshot().banner.height);
+            AdOverlayView::BannerStrip(screenWidth, png.height, network.Snapshot().banner.height);
         // The strip is there and black.
-        const Average banner = Mean(png, 0, png.height - 2, png.width, png.height);
+        const Average banner = Mean(png, left, png.height - 2, left + screenWidth, png.height);
         EXPECT_LT(banner.r + banner.g + banner.b, 30);
         auto* sequencer = engine.GetScene().FindFirstActive<GameSequencer>();
         ASSERT_NE(sequencer, nullptr);
@@ -410,11 +457,348 @@ TEST_F(WindowTest, TheBannerCoversNoUpgradeButtonOnAnyWindowSize) {
             EXPECT_GE(r->y, strip.YMax());
             // The button's bottom row, in image rows from the top.
             const int row = png.height - 1 - static_cast<int>(r->y + 1);
-            const Average bottom = Mean(png, static_cast<int>(r->x + r->width * 0.25f), row,
-                                        static_cast<int>(r->x + r->width * 0.75f), row + 1);
+            const Average bottom = Mean(png, left + static_cast<int>(r->x + r->width * 0.25f), row,
+                                        left + static_cast<int>(r->x + r->width * 0.75f), row + 1);
             EXPECT_GT(bottom.r + bottom.g + bottom.b, 60) << "the banner's black over the button";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A virtual game controller (SDL's virtual joystick driver) in the window: its stick, buttons
+// and motors as a real pad's, read through the game controller API.
+class VirtualPad {
+public:
+    VirtualPad() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "Saw Fling test pad";
+        desc.userdata = this;
+        desc.Rumble = [](void* self, Uint16 low, Uint16 high) {
+            static_cast<VirtualPad*>(self)->rumbles.push_back({low, high});
+            return 0;
+        };
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        if (index >= 0) _joystick = SDL_JoystickOpen(index);
+        _id = _joystick ? SDL_JoystickInstanceID(_joystick) : -1;
+    }
+    ~VirtualPad() {
+        if (_joystick) SDL_JoystickClose(_joystick);
+        for (int i = 0, n = SDL_NumJoysticks(); i < n; ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == _id) SDL_JoystickDetachVirtual(i);
+    }
+    bool Ok() const { return _joystick != nullptr; }
+    // x right, y up, each -1..1.
+    void Stick(float x, float y) {
+        SDL_JoystickSetVirtualAxis(_joystick, SDL_CONTROLLER_AXIS_LEFTX, Axis(x));
+        SDL_JoystickSetVirtualAxis(_joystick, SDL_CONTROLLER_AXIS_LEFTY, Axis(-y));
+    }
+    void Button(SDL_GameControllerButton button, bool down) {
+        SDL_JoystickSetVirtualButton(_joystick, button, down ? 1 : 0);
+    }
+
+    std::vector<std::pair<Uint16, Uint16>> rumbles;
+
+private:
+    static Sint16 Axis(float v) { return static_cast<Sint16>(std::clamp(v, -1.0f, 1.0f) * 32767); }
+    SDL_Joystick* _joystick = nullptr;
+    SDL_JoystickID _id = -1;
+};
+
+// The controller plays the game scene in the window; what reaches the game is recorded as a
+// touch script, as --record writes it.
+class ControllerTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (IsSkipped()) return;
+        // The virtual display's window need not have the focus for the pad to count.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        store.SetInt("TOTAL_COIN", 1000);
+        session.emplace(engine, out);
+        engine.GetScene().LoadSceneNow("GameScene");
+        std::string error;
+        render = RenderSystem::Open(engine, {}, error);
+        ASSERT_NE(render, nullptr) << error;
+        WindowControls::Attach(engine, *render, nullptr);
+        // Undrawn frames (the picture of the ring is asked for): the window's events still come
+        // in at each frame's input phase.
+        engine.SetFrameDraw(FrameDraw::Later);
+        recorder = &engine.AddSystem<TouchRecorder>(engine, recorded, std::vector<std::string>{});
+        pad.emplace();
+        ASSERT_TRUE(pad->Ok()) << SDL_GetError();
+        Frames(3);
+        ASSERT_TRUE(render->GetWindow().HasController());
+        ASSERT_FALSE(session->UpgradeButtons().empty());
+    }
+    void TearDown() override { pad.reset(); }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            if (!recorder->Started() && session->InGame())
+                recorder->StartAt(engine.GetTime().FrameCount() + 1);
+            session->RunFrame();
+        }
+    }
+    void Push(SDL_GameControllerButton button) {
+        pad->Button(button, true);
+        Frames(2);
+        pad->Button(button, false);
+        Frames(2);
+    }
+    std::optional<Vec2> Focused() {
+        std::optional<Rect> r = render->Controller().Focus().Focused();
+        if (!r) return std::nullopt;
+        return r->Center();
+    }
+    // D-pad down until the focus is on `at`; false when it never gets there.
+    bool FocusOn(Vec3 at, SDL_GameControllerButton step) {
+        for (int i = 0; i < 8; ++i) {
+            if (std::optional<Vec2> f = Focused();
+                f && std::fabs(f->x - at.x) < 1 && std::fabs(f->y - at.y) < 1)
+                return true;
+            Push(step);
+        }
+        return false;
+    }
+    int Levels() const {
+        return store.GetInt(GameSceneKeys::SPIN_LEVEL, 1) +
+               store.GetInt(GameSceneKeys::FUEL_LEVEL, 1) +
+               store.GetInt(GameSceneKeys::COIN_LEVEL, 1);
+    }
+
+    Engine engine;
+    Prefs::Scope prefs{engine, store};
+    std::ostringstream out;
+    std::ostringstream recorded;
+    std::optional<PlaySession> session;
+    RenderSystem* render = nullptr;
+    TouchRecorder* recorder = nullptr;
+    std::optional<VirtualPad> pad;
+};
+
+TEST_F(ControllerTest, APlayBySpinThrowBoostPurchaseAndNextReplaysAsItsTouchScript) {
+    // A purchase: the D-pad takes the focus to an upgrade, the south button buys it.
+    ASSERT_TRUE(render->Controller().ShowsRing()) << "a connected pad shows the focus";
+    ASSERT_TRUE(FocusOn(session->UpgradeButtons().front().at, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    // The ring shows around the focused button: its yellow just outside the button's edge.
+    const std::string shot = dir.File("focus.png");
+    render->RequestScreenshot(shot);
+    engine.Render();
+    const Png png = LoadPng(shot);
+    ASSERT_EQ(png.height, 960);
+    const Rect focused = *render->Controller().Focus().Focused();
+    const int row = png.height - 1 - static_cast<int>(focused.YMax() + 5);
+    const Average ring =
+        Mean(png, static_cast<int>(focused.x), row, static_cast<int>(focused.XMax()), row + 1);
+    EXPECT_GT(ring.r, 200);
+    EXPECT_LT(ring.b, 100);
+    Push(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(Levels(), 4);
+    EXPECT_LT(store.GetInt("TOTAL_COIN", 0), 1000);
+
+    // Spin: the stick circles, about a fifth of a turn a frame, well past full speed.
+    float angle = 0;
+    for (int i = 0; i < 240; ++i, angle += 0.35f) {
+        pad->Stick(std::cos(angle), std::sin(angle));
+        Frames(1);
+    }
+    EXPECT_EQ(session->Report().CurrentPhase(), PlayReport::Phase::Spinning);
+    // Letting the stick go lets the saw go at the next release angle.
+    pad->Stick(0, 0);
+    for (int i = 0; i < 300 && session->Report().CurrentPhase() != PlayReport::Phase::Thrown; ++i)
+        Frames(1);
+    ASSERT_EQ(session->Report().CurrentPhase(), PlayReport::Phase::Thrown);
+
+    // Boost: nothing to focus in flight, so the south button holds the play field.
+    Frames(90);
+    EXPECT_FALSE(render->Controller().Focus().Focused());
+    pad->Button(SDL_CONTROLLER_BUTTON_A, true);
+    Frames(80);
+    pad->Button(SDL_CONTROLLER_BUTTON_A, false);
+
+    // Next: once the result shows, the focus goes to its next button.
+    for (int i = 0; i < 3000 && !session->NextButtonTapPoint(); ++i) Frames(1);
+    ASSERT_TRUE(session->NextButtonTapPoint()) << "no result within 3000 frames";
+    Frames(60);
+    ASSERT_TRUE(FocusOn(*session->NextButtonTapPoint(), SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    Push(SDL_CONTROLLER_BUTTON_A);
+    for (int i = 0; i < 600 && session->PlaysDone() < 1; ++i) Frames(1);
+    ASSERT_EQ(session->PlaysDone(), 1);
+    const PlayRecord played = session->Report().Records().front();
+    EXPECT_TRUE(played.perfect) << "240 frames of circling is a full-speed spin";
+    Frames(30);
+    EXPECT_EQ(store.GetInt("PENDING_COIN_REWARD", -1), 0) << "next banked the reward";
+
+    // The same touches, headless from a script: the same play.
+    TouchScriptResult script = ParseTouchScript(recorded.str());
+    ASSERT_TRUE(script) << script.ErrorMessage();
+    ASSERT_GT(script->size(), 240u) << "the spin is a drag of one move a frame";
+    MemoryPrefsStore replayStore;
+    replayStore.SetInt("TOTAL_COIN", 1000);
+    Engine replay;
+    Prefs::Scope replayPrefs{replay, replayStore};
+    std::ostringstream replayOut;
+    PlaySession replaySession(replay, replayOut);
+    replay.GetScene().LoadSceneNow("GameScene");
+    bool started = false;
+    for (int i = 0; i < 20000 && replaySession.PlaysDone() < 1; ++i) {
+        if (!started && replaySession.InGame()) {
+            replaySession.Finger().SetScript(script.Get());
+            started = true;
+        }
+        replaySession.RunFrame();
+    }
+    ASSERT_EQ(replaySession.PlaysDone(), 1);
+    const PlayRecord replayed = replaySession.Report().Records().front();
+    EXPECT_EQ(replayed.distance, played.distance);
+    EXPECT_EQ(replayed.frames, played.frames);
+    EXPECT_EQ(replayed.coins, played.coins);
+    EXPECT_EQ(replayed.balance, played.balance);
+    EXPECT_EQ(replayed.spinLevel + replayed.fuelLevel + replayed.coinLevel, 4);
+}
+
+TEST_F(ControllerTest, HapticImpactsRumbleThePad) {
+    LocalHaptics haptics;
+    ControllerRumble rumble(render->GetWindow());
+    haptics.SetOutput(&rumble);
+    haptics.Impact(HapticImpact::Heavy);
+    ASSERT_EQ(pad->rumbles.size(), 1u);
+    EXPECT_EQ(pad->rumbles[0].first, static_cast<Uint16>(0.8f * 65535));
+    EXPECT_EQ(pad->rumbles[0].second, static_cast<Uint16>(0.9f * 65535));
+}
+
+} // namespace
+
+namespace {
+
+// Landscape desktops: the portrait game in a centred 9:16 column, the sides one flat fill, the
+// upgrade screen's controls and coin counter whole inside the column.
+TEST_F(WindowTest, ALandscapeWindowShowsTheCentredPlayAreaWithNothingCut) {
+    for (auto [w, h] : {std::pair{1280, 800}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        MemoryPrefsStore prefs;
+        prefs.SetInt("TOTAL_COIN", 1000);
+        Engine engine;
+        Prefs::Install(engine, prefs);
+        std::ostringstream out;
+        PlaySession session(engine, out);
+        engine.GetScene().LoadSceneNow("GameScene");
+        const std::string shot = dir.File("landscape" + std::to_string(w) + ".png");
+        int frames = 0;
+        std::vector<BotView::Upgrade> upgrades;
+        const int code = RunWindowed(engine, {.window = {.width = w, .height = h},
+                                              .runFrame =
+                                                  [&] {
+                                                      session.RunFrame();
+                                                      upgrades = session.UpgradeButtons();
+                                                      return ++frames < 32;
+                                                  },
+                                              .touchesFromWindow = false,
+                                              .screenshots = {{.frame = 30, .path = shot}},
+                                              .frameRateCap = 0});
+        ASSERT_EQ(code, 0);
+        const Png png = LoadPng(shot);
+        ASSERT_EQ(png.width, w);
+        ASSERT_EQ(png.height, h);
+        const int sw = engine.GetScreen().Width(), sh = engine.GetScreen().Height();
+        EXPECT_EQ(sh, h);
+        EXPECT_NEAR(static_cast<double>(sw) / sh, 9.0 / 16.0, 0.005) << "not stretched";
+        const int left = (w - sw) / 2;
+        // Both sides one flat colour, the column full of the game.
+        EXPECT_EQ(Colours(png, 0, 0, left - 1, h), 1u);
+        EXPECT_EQ(Colours(png, left + sw + 1, 0, w, h), 1u);
+        EXPECT_GT(Colours(png, left, 0, left + sw, h), 200u);
+        const Average sky = Mean(png, left, 0, left + sw, h / 24);
+        EXPECT_GT(sky.b, sky.r + 20);
+        // The coin counter in the column's top right corner, as on a phone.
+        const float k = static_cast<float>(sh) / Screen::DEFAULT_HEIGHT;
+        EXPECT_GT(Colours(png, left + sw - static_cast<int>(270 * k), static_cast<int>(20 * k),
+                          left + sw - static_cast<int>(20 * k), static_cast<int>(75 * k)),
+                  20u);
+        // Every upgrade button inside the column and drawn there (not the sides' fill).
+        ASSERT_FALSE(upgrades.empty());
+        const uint8_t* fill = png.At(0, 0);
+        for (const BotView::Upgrade& u : upgrades) {
+            EXPECT_GT(u.at.x, 0);
+            EXPECT_LT(u.at.x, sw);
+            EXPECT_GT(u.at.y, 0);
+            EXPECT_LT(u.at.y, sh);
+            const uint8_t* p =
+                png.At(left + static_cast<int>(u.at.x), sh - 1 - static_cast<int>(u.at.y));
+            EXPECT_FALSE(p[0] == fill[0] && p[1] == fill[1] && p[2] == fill[2]);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Escape closes a full-screen ad once a tap on its close button would, and not before; the ring
+// sits on the close button meanwhile. The ads run on the engine's clock, as in the program.
+TEST_F(WindowTest, EscapeClosesAnAdOnceItCanBeClosed) {
+    LocalAdNetwork network{{.fillRate = 1,
+                            .minLatencySeconds = 0.05f,
+                            .maxLatencySeconds = 0.1f,
+                            .steppedClock = true}};
+    Engine engine;
+    Prefs::Install(engine, store);
+    AdNetworks::Scope ads{engine, network, "test-key"};
+    engine.AddSystem<AdNetworkClock>(engine, network);
+    std::ostringstream out;
+    PlaySession session(engine, out);
+    session.WatchAds(network);
+    AdOverlayView::InstallTouches(engine, Input::Install(engine), network);
+    engine.GetScene().LoadSceneNow("GameScene");
+    std::string error;
+    RenderSystem* render = RenderSystem::Open(engine, {}, error);
+    ASSERT_NE(render, nullptr) << error;
+    AdOverlayView::Attach(*render, network);
+    WindowControls::Attach(engine, *render, &network);
+    // Undrawn frames: the window's events still come in at each frame's input phase.
+    engine.SetFrameDraw(FrameDraw::Later);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) session.RunFrame();
+    };
+    auto escape = [&] {
+        SDL_Event e{};
+        e.key.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&e);
+        e.key.type = SDL_KEYUP;
+        SDL_PushEvent(&e);
+        frames(4);
+    };
+    network.InitializeSdk();
+    frames(10);
+    for (int i = 0; i < 20 && !network.IsInterstitialReady("ad"); ++i) {
+        network.LoadInterstitial("ad");
+        frames(10);
+    }
+    ASSERT_TRUE(network.IsInterstitialReady("ad"));
+    network.ShowInterstitial("ad");
+    frames(2);
+    ASSERT_EQ(network.Snapshot().overlay.kind, AdOverlayKind::Interstitial);
+    escape();
+    EXPECT_EQ(network.Snapshot().overlay.kind, AdOverlayKind::Interstitial)
+        << "not before its countdown";
+    EXPECT_FALSE(render->Controller().ShowsRing()) << "nothing to focus on the ad yet";
+    for (int i = 0; i < 600 && !session.AdCloseTapPoint(); ++i) frames(1);
+    ASSERT_TRUE(session.AdCloseTapPoint());
+    frames(1);
+    ASSERT_TRUE(render->Controller().ShowsRing());
+    const Vec2 close = render->Controller().Focus().Focused()->Center();
+    EXPECT_EQ(close.x, session.AdCloseTapPoint()->x);
+    EXPECT_EQ(close.y, session.AdCloseTapPoint()->y);
+    escape();
+    EXPECT_EQ(network.Snapshot().overlay.kind, AdOverlayKind::None);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/input/ScriptedTouchSource.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/backend/Font.h"
+#include "engine/render/backend/PlayAreaTarget.h"
 #include "engine/render/backend/Screenshot.h"
 #include "engine/render/backend/UIRenderer.h"
 #include "engine/ui/UIRenderList.h"
@@ -26,11 +27,14 @@ RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<Window> window, Rende
     if (!font) Log::Error("render: " + error + "; text will not show");
     _scene = std::make_unique<SceneRenderer>(_def.lighting);
     _ui = std::make_unique<UIRenderer>(std::move(font), engine.GetSystem<RenderAssets>());
+    _playArea = std::make_unique<PlayAreaTarget>();
+    _controller = std::make_unique<ControllerInput>(engine);
     SyncScreenSize();
 }
 
 // The GL objects go while the window's context is still there.
 RenderSystem::~RenderSystem() {
+    _playArea.reset();
     _ui.reset();
     _scene.reset();
     _window.reset();
@@ -39,7 +43,7 @@ RenderSystem::~RenderSystem() {
 const SceneDrawStats& RenderSystem::SceneStats() const { return _scene->Stats(); }
 
 void RenderSystem::SyncScreenSize() {
-    const PixelSize d = _window->DrawableSize();
+    const PixelRect d = PlayArea(_window->DrawableSize());
     Screen& screen = _engine->GetScreen();
     if (d.width > 0 && d.height > 0 && (d.width != screen.Width() || d.height != screen.Height()))
         screen.SetSize(d.width, d.height);
@@ -66,6 +70,7 @@ void RenderSystem::SetPaused(bool backgrounded) {
         if (ScriptedTouchSource* f = Finger()) f->Cancel(FingerIds::MOUSE);
         _mouseDown = false;
     }
+    if (backgrounded) _controller->Cancel(Finger());
     _engine->SendPause(backgrounded);
 }
 
@@ -84,8 +89,17 @@ void RenderSystem::PumpEvents() {
         case K::Minimised: _minimised = true; break;
         case K::Restored: _minimised = false; break;
         case K::Resized: SyncScreenSize(); break;
+        case K::KeyDown:
+            if (e.key == GameKey::Fullscreen) _window->SetFullscreen(!_window->Fullscreen());
+            [[fallthrough]];
+        case K::KeyUp:
+        case K::PadDown:
+        case K::PadUp:
+        case K::PadAdded:
+        case K::PadRemoved: _controller->Handle(e, finger); break;
         case K::MouseDown:
-            if (finger && !_mouseDown) {
+            _controller->PointerUsed();
+            if (finger && !_mouseDown && !_controller->FingerDown()) {
                 const Vec3 p = WindowPointToScreen(e.x, e.y, size, drawable);
                 finger->Press(p.x, p.y, FingerIds::MOUSE);
                 _mouseDown = true;
@@ -106,6 +120,7 @@ void RenderSystem::PumpEvents() {
             _mouseDown = false;
             break;
         case K::FingerDown:
+            _controller->PointerUsed();
             if (finger) {
                 const Vec3 p = NormalisedToScreen(e.x, e.y, drawable);
                 finger->Press(p.x, p.y, _fingers.Press(e.finger));
@@ -127,6 +142,7 @@ void RenderSystem::PumpEvents() {
         }
         if (e.kind <= K::Restored) SetPaused(!_focused || _minimised);
     }
+    if (!_backgrounded) _controller->Step(Finger(), *_window);
 }
 
 void RenderSystem::RequestScreenshot(std::string path) { _screenshotPath = std::move(path); }
@@ -146,10 +162,21 @@ void RenderSystem::Render(float blend) {
     if (_def.beforeDraw) _def.beforeDraw(scene);
     SyncScreenSize();
     const PixelSize d = _window->DrawableSize();
-    _scene->Draw(scene, d.width, d.height, _poses, blend);
+    const PixelRect area = PlayArea(d);
+    const bool boxed = area.width != d.width || area.height != d.height;
+    if (boxed) _playArea->Begin(area.width, area.height);
+    _scene->Draw(scene, area.width, area.height, _poses, blend);
     UIRenderList list;
     list.Build(scene);
-    _ui->Draw(list, _overlays, d.width, d.height);
+    if (_controller->ShowsRing()) {
+        std::vector<Overlay> overlays = _overlays;
+        overlays.push_back([this](OverlayPainter& p) { _controller->DrawRing(p); });
+        _ui->Draw(list, overlays, area.width, area.height);
+    } else {
+        _ui->Draw(list, _overlays, area.width, area.height);
+    }
+    // The sides of a landscape window: a flat dark fill, never a stretched picture.
+    if (boxed) _playArea->End(d, area, {0.06f, 0.07f, 0.1f, 1});
     if (_screenshotPath) {
         _screenshotResult = WritePng(*_screenshotPath, ReadFramePixels(d.width, d.height));
         if (_screenshotResult->empty())

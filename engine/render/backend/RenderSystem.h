@@ -3,11 +3,14 @@
 // minimised: true; back: false) and a quit request when the window closes. At the end of every
 // frame it keeps the objects' poses; at the render step it gives new objects their look, draws
 // the 3-D view (blended between the last two frames' poses), the canvas and the overlays, writes
-// a requested screenshot and swaps.
+// a requested screenshot and swaps. A game controller and the game keys play through the same
+// finger 0 as the mouse (ControllerInput); F11 toggles full screen. A window wider than 9:16
+// shows the game in a centred 9:16 play area, which is the engine's screen.
 #pragma once
 
 #include "engine/core/Engine.h"
 #include "engine/render/FramePoses.h"
+#include "engine/render/backend/ControllerInput.h"
 #include "engine/render/backend/OverlayPainter.h"
 #include "engine/render/backend/SceneRenderer.h"
 #include "engine/render/backend/Window.h"
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class PlayAreaTarget;
 class ScriptedTouchSource;
 class SceneRenderer;
 class UIRenderer;
@@ -54,6 +58,7 @@ public:
 
     void AddOverlay(Overlay overlay) { _overlays.push_back(std::move(overlay)); }
     Window& GetWindow() { return *_window; }
+    ControllerInput& Controller() { return *_controller; }
     const SceneDrawStats& SceneStats() const;
 
     RenderSystem(Engine& engine, std::unique_ptr<Window> window, RenderSystemDef def);
@@ -68,6 +73,8 @@ private:
     std::unique_ptr<Window> _window;
     std::unique_ptr<SceneRenderer> _scene;
     std::unique_ptr<UIRenderer> _ui;
+    std::unique_ptr<PlayAreaTarget> _playArea;
+    std::unique_ptr<ControllerInput> _controller;
     std::vector<Overlay> _overlays;
     FramePoses _poses;
     FingerIds _fingers;

@@ -1,5 +1,7 @@
 #include "engine/render/backend/Window.h"
 
+#include "engine/core/Log.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -9,8 +11,57 @@
 #include <link.h>
 #endif
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 SDL_Window* Sdl(void* w) { return static_cast<SDL_Window*>(w); }
+SDL_GameController* Pad(void* c) { return static_cast<SDL_GameController*>(c); }
+
+constexpr Uint32 SUBSYSTEMS = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+
+// A saved position is used only where the window's centre lands on a display: a display
+// unplugged since, or a position from another desktop's layout, would put it out of sight.
+bool CentreOnADisplay(int x, int y, int width, int height) {
+    const SDL_Point centre{x + width / 2, y + height / 2};
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&centre, &bounds)) return true;
+    }
+    return false;
+}
+
+std::optional<GameKey> KeyOf(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_SPACE:
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return GameKey::Press;
+    case SDLK_ESCAPE: return GameKey::Back;
+    case SDLK_F11: return GameKey::Fullscreen;
+    case SDLK_UP: return GameKey::Up;
+    case SDLK_DOWN: return GameKey::Down;
+    case SDLK_LEFT: return GameKey::Left;
+    case SDLK_RIGHT: return GameKey::Right;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<GameKey> PadKeyOf(Uint8 button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return GameKey::Press; // south on every layout
+    case SDL_CONTROLLER_BUTTON_B: return GameKey::Back;  // east
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return GameKey::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return GameKey::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return GameKey::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return GameKey::Right;
+    default: return std::nullopt;
+    }
+}
+
+float Axis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
+    return std::clamp(static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f, -1.0f,
+                      1.0f);
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 // The leak checker runs at exit, after the GL driver modules were unloaded with the window;
@@ -36,7 +87,7 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string& error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // The app decides what an interrupt means; SDL turning it into a quit event is fine.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (SDL_InitSubSystem(SUBSYSTEMS) != 0) {
         error = std::string("cannot start the video system: ") + SDL_GetError();
         return nullptr;
     }
@@ -52,23 +103,35 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string& error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (def.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= def.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    SDL_Window* window = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, def.width, def.height, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (def.position &&
+        CentreOnADisplay(def.position->first, def.position->second, def.width, def.height)) {
+        x = def.position->first;
+        y = def.position->second;
+    }
+    SDL_Window* window = SDL_CreateWindow(def.title.c_str(), x, y, def.width, def.height, flags);
     if (!window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_QuitSubSystem(SUBSYSTEMS);
         return nullptr;
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         error = std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
         SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_QuitSubSystem(SUBSYSTEMS);
         return nullptr;
     }
     std::unique_ptr<Window> w(new Window());
     w->_window = window;
     w->_context = context;
+    // Controllers are a bonus: a system where they cannot start still plays with the mouse.
+    w->_pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!w->_pads)
+        Log::Warning(std::string("window: no game controllers (") + SDL_GetError() + ")");
+    SDL_GetWindowPosition(window, &w->_windowed.x, &w->_windowed.y);
+    SDL_GetWindowSize(window, &w->_windowed.width, &w->_windowed.height);
+    if (def.fullscreen) w->SetFullscreen(true);
     if (epoxy_gl_version() < 30) {
         error = "the GL context is older than OpenGL ES 3.0";
         return nullptr;
@@ -82,9 +145,55 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string& error) {
 }
 
 Window::~Window() {
+    if (_controller) SDL_GameControllerClose(Pad(_controller));
     if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
     if (_window) SDL_DestroyWindow(Sdl(_window));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (_pads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_QuitSubSystem(SUBSYSTEMS);
+}
+
+void Window::SetFullscreen(bool fullscreen) {
+    if (fullscreen == Fullscreen()) return;
+    if (fullscreen) _windowed = Placement();
+    SDL_SetWindowFullscreen(Sdl(_window), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool Window::Fullscreen() const {
+    return (SDL_GetWindowFlags(Sdl(_window)) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+WindowPlacement Window::Placement() const {
+    if (Fullscreen()) {
+        WindowPlacement p = _windowed;
+        p.fullscreen = true;
+        return p;
+    }
+    WindowPlacement p;
+    SDL_GetWindowPosition(Sdl(_window), &p.x, &p.y);
+    SDL_GetWindowSize(Sdl(_window), &p.width, &p.height);
+    return p;
+}
+
+void Window::OpenController(int deviceIndex) {
+    if (_controller || !SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!pad) return;
+    _controller = pad;
+    _controllerId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+}
+
+Vec2 Window::LeftStick() const {
+    if (!_controller) return {};
+    // SDL's y runs down; the screen's up.
+    return {Axis(Pad(_controller), SDL_CONTROLLER_AXIS_LEFTX),
+            -Axis(Pad(_controller), SDL_CONTROLLER_AXIS_LEFTY)};
+}
+
+bool Window::Rumble(float lowFrequency, float highFrequency, uint32_t milliseconds) {
+    if (!_controller) return false;
+    auto motor = [](float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535); };
+    return SDL_GameControllerRumble(Pad(_controller), motor(lowFrequency), motor(highFrequency),
+                                    milliseconds) == 0;
 }
 
 PixelSize Window::Size() const {
@@ -164,6 +273,48 @@ bool Window::NextEvent(WindowEvent& out) {
                    .x = e.tfinger.x,
                    .y = e.tfinger.y};
             return true;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat) break;
+            if (std::optional<GameKey> key = KeyOf(e.key.keysym.sym)) {
+                out = {.kind = e.type == SDL_KEYDOWN ? WindowEvent::Kind::KeyDown
+                                                     : WindowEvent::Kind::KeyUp,
+                       .key = *key};
+                return true;
+            }
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (!_controller) {
+                OpenController(e.cdevice.which);
+                if (_controller) {
+                    out = {.kind = WindowEvent::Kind::PadAdded};
+                    return true;
+                }
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (_controller && e.cdevice.which == _controllerId) {
+                SDL_GameControllerClose(Pad(_controller));
+                _controller = nullptr;
+                _controllerId = -1;
+                // Another one still connected takes over.
+                for (int i = 0, n = SDL_NumJoysticks(); i < n && !_controller; ++i)
+                    OpenController(i);
+                out = {.kind = _controller ? WindowEvent::Kind::PadAdded
+                                           : WindowEvent::Kind::PadRemoved};
+                return true;
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (e.cbutton.which != _controllerId) break;
+            if (std::optional<GameKey> key = PadKeyOf(e.cbutton.button)) {
+                out = {.kind = e.type == SDL_CONTROLLERBUTTONDOWN ? WindowEvent::Kind::PadDown
+                                                                  : WindowEvent::Kind::PadUp,
+                       .key = *key};
+                return true;
+            }
+            break;
         default: break;
         }
     }

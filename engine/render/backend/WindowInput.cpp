@@ -12,16 +12,34 @@ float OnScreen(float v, int size) {
 }
 } // namespace
 
+PixelRect PlayArea(PixelSize drawable) {
+    const int64_t w = std::max(drawable.width, 0), h = std::max(drawable.height, 0);
+    if (w * PLAY_ASPECT_HEIGHT <= h * PLAY_ASPECT_WIDTH)
+        return {0, 0, static_cast<int>(w), static_cast<int>(h)};
+    // Rounded to the nearest pixel, and at least one, so a short wide window still plays.
+    const int width = std::max<int>(
+        1, static_cast<int>((h * PLAY_ASPECT_WIDTH + PLAY_ASPECT_HEIGHT / 2) / PLAY_ASPECT_HEIGHT));
+    return {static_cast<int>((w - width) / 2), 0, width, static_cast<int>(h)};
+}
+
+// From drawable pixels (top-left origin, y down) to the play area's pixels (y up).
+static Vec3 DrawableToScreen(float x, float yDown, PixelSize drawable) {
+    const PixelRect area = PlayArea(drawable);
+    return {OnScreen(x - static_cast<float>(area.x), area.width),
+            OnScreen(static_cast<float>(drawable.height) - yDown - static_cast<float>(area.y),
+                     area.height),
+            0};
+}
+
 Vec3 WindowPointToScreen(float x, float y, PixelSize window, PixelSize drawable) {
     const float sx = window.width > 0 ? static_cast<float>(drawable.width) / window.width : 1;
     const float sy = window.height > 0 ? static_cast<float>(drawable.height) / window.height : 1;
-    return {OnScreen(x * sx, drawable.width),
-            OnScreen(static_cast<float>(drawable.height) - y * sy, drawable.height), 0};
+    return DrawableToScreen(x * sx, y * sy, drawable);
 }
 
 Vec3 NormalisedToScreen(float x, float y, PixelSize drawable) {
-    return {OnScreen(x * static_cast<float>(drawable.width), drawable.width),
-            OnScreen((1 - y) * static_cast<float>(drawable.height), drawable.height), 0};
+    return DrawableToScreen(x * static_cast<float>(drawable.width),
+                            y * static_cast<float>(drawable.height), drawable);
 }
 
 int FingerIds::Press(int64_t deviceFinger) {

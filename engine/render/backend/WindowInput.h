@@ -1,7 +1,8 @@
 // From window events to engine screen pixels and finger ids. Windows report positions from the
 // top-left corner in window points (y down), touch screens in 0..1 of the window; the engine's
-// screen pixels start at the bottom-left corner, y up, in drawable pixels (more than points on
-// a high-density display).
+// screen pixels start at the bottom-left corner of the play area, y up, in drawable pixels (more
+// than points on a high-density display). The play area is the portrait game's part of the
+// window: all of it, or on a window wider than 9:16 a centred 9:16 column with the sides filled.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -14,7 +15,20 @@ struct PixelSize {
     int height = 0;
 };
 
-// A window point to a screen pixel; z is 0. Points off the window land on its nearest edge,
+// A part of the drawable, in pixels from its bottom-left corner.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    constexpr bool operator==(const PixelRect&) const = default;
+};
+
+// The widest the play area gets: 9 wide for 16 high. Taller windows keep their whole height, as
+// a tall phone does.
+constexpr int PLAY_ASPECT_WIDTH = 9;
+constexpr int PLAY_ASPECT_HEIGHT = 16;
+// The play area of a drawable: the whole of it up to 9:16, else the centred 9:16 column.
+PixelRect PlayArea(PixelSize drawable);
+
+// A window point to a screen pixel; z is 0. Points off the play area land on its nearest edge,
 // inside the screen.
 Vec3 WindowPointToScreen(float x, float y, PixelSize window, PixelSize drawable);
 // A touch position in 0..1 of the window (y down) to a screen pixel, on the screen too.

@@ -32,6 +32,29 @@ TEST(WindowInput, WindowPointsFlipToBottomLeftPixelsOnTheScreen) {
     EXPECT_EQ(NormalisedToScreen(1, 0, {540, 960}), (Vec3{right, top, 0}));
 }
 
+// A landscape window centres the portrait play area; touches count from its corner, and the
+// filled sides press its nearest edge.
+TEST(WindowInput, ALandscapeWindowCentresTheNineBySixteenPlayArea) {
+    EXPECT_EQ(PlayArea({540, 960}), (PixelRect{0, 0, 540, 960}));
+    EXPECT_EQ(PlayArea({540, 1200}), (PixelRect{0, 0, 540, 1200})) << "taller keeps all";
+    EXPECT_EQ(PlayArea({1280, 800}), (PixelRect{415, 0, 450, 800}));
+    EXPECT_EQ(PlayArea({1920, 1080}), (PixelRect{656, 0, 608, 1080}));
+    EXPECT_EQ(PlayArea({800, 1}), (PixelRect{399, 0, 1, 1}));
+    EXPECT_EQ(PlayArea({0, 0}), (PixelRect{0, 0, 0, 0}));
+
+    const float right = std::nextafter(450.0f, 0.0f);
+    const PointCase cases[] = {
+        {515, 200, {1280, 800}, {1280, 800}, {100, 600, 0}},   // inside the area
+        {100, 200, {1280, 800}, {1280, 800}, {0, 600, 0}},     // on the left fill
+        {1200, 800, {1280, 800}, {1280, 800}, {right, 0, 0}},  // the right fill's bottom
+        {515, 200, {1280, 800}, {2560, 1600}, {200, 1200, 0}}, // high density
+    };
+    for (const PointCase& c : cases)
+        EXPECT_EQ(WindowPointToScreen(c.x, c.y, c.window, c.drawable), c.expected)
+            << c.x << "," << c.y;
+    EXPECT_EQ(NormalisedToScreen(0.5f, 0.5f, {1280, 800}), (Vec3{225, 400, 0}));
+}
+
 TEST(WindowInput, FingersGetSmallNumbersAfterTheMouseAndFreeThemOnLift) {
     FingerIds ids;
     EXPECT_EQ(ids.Press(9001), 1);
