@@ -1,8 +1,9 @@
-// Bullet-side state of bodies and colliders. Private to engine/physics: only its .cpp files
-// include this (and through it, Bullet).
+// Bullet-side state of bodies and colliders, and the tags Bullet's objects carry. Private to
+// engine/physics: only its .cpp files include this (and through it, Bullet).
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/physics/Layers.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -15,6 +16,10 @@ class Rigidbody;
 class Transform;
 struct BodyState;
 struct ColliderState;
+
+// A contact point this close (or closer) starts a touch; the pair then counts as touching for
+// as long as Bullet keeps a point for it, so a resting contact does not flicker.
+constexpr float TOUCH_DISTANCE = 0.01f;
 
 // What a Bullet collision object stands for; its user pointer points at one of these.
 struct ObjectTag {
@@ -96,3 +101,17 @@ inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+inline uint32_t LayerBit(int layer) {
+    return layer >= 0 && layer < Layers::Count ? 1u << layer : 0u;
+}
+inline uint32_t LayerRow(int layer) {
+    uint32_t row = 0;
+    for (int b = 0; b < Layers::Count; ++b)
+        if (Layers::Collide(layer, b)) row |= 1u << b;
+    return row;
+}
+
+inline const ObjectTag* TagOf(const btCollisionObject* o) {
+    return static_cast<const ObjectTag*>(o->getUserPointer());
+}
