@@ -4,6 +4,7 @@
 #include "engine/physics/Layers.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/BodySync.h"
+#include "engine/physics/detail/BoundsRefresh.h"
 #include "engine/physics/detail/ContactTracker.h"
 #include "engine/physics/detail/ContinuousSweep.h"
 #include "engine/physics/detail/PhysicsState.h"
@@ -56,9 +57,9 @@ bool ShapesMayTouch(const btCollisionShape* s0, const btCollisionShape* s1) {
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    OneStageBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    BoundsRefreshWorld world{&dispatcher, &broadphase, &solver, &config};
     LayerFilter filter;
     BodySync sync{world, dispatcher};
     ContinuousSweep sweep{world};

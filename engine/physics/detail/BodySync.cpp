@@ -136,6 +136,7 @@ void BodySync::BuildShape(ColliderState& c) {
         bool in = c.objectInWorld;
         if (in) RemoveObject(c);
         c.object->setCollisionShape(c.shape.get());
+        c.tag.boundsStale = true;
         if (in) AddObject(c);
     }
 }
@@ -241,6 +242,7 @@ void BodySync::RebuildBody(BodyState& b) {
     b.rigid->setInterpolationWorldTransform(pose);
     b.rigid->updateInertiaTensor(); // the world inertia follows the pose just set
     b.motion->pose = pose;
+    b.tag.boundsStale = true;
     b.seenVersion = t.Version();
     b.lastPosition = position;
     b.lastRotation = rotation;
@@ -312,6 +314,7 @@ void BodySync::Place(ColliderState& c) {
     btTransform pose = ColliderPose(*c.collider);
     c.object->setWorldTransform(pose);
     c.object->setInterpolationWorldTransform(pose);
+    c.tag.boundsStale = true;
     const Transform& t = c.collider->GetTransform();
     c.seenVersion = t.Version();
     c.lastPosition = t.Position();
@@ -452,6 +455,7 @@ void BodySync::PushPoses() {
             b->rigid->setInterpolationWorldTransform(pose);
             b->rigid->activate(true);
         }
+        b->tag.boundsStale = true;
     }
     // Parts moved against their compound body: rebuild its shape.
     for (BodyState* b : _bodies) {
@@ -481,6 +485,7 @@ void BodySync::PushPoses() {
         btTransform pose = ColliderPose(*c->collider);
         c->object->setWorldTransform(pose);
         c->object->setInterpolationWorldTransform(pose);
+        c->tag.boundsStale = true;
     }
 }
 
@@ -602,6 +607,7 @@ void BodySync::OriginShifted(Vec3 shift) {
         b->rigid->setWorldTransform(moved(b->rigid->getWorldTransform()));
         b->rigid->setInterpolationWorldTransform(moved(b->rigid->getInterpolationWorldTransform()));
         b->motion->pose = moved(b->motion->pose);
+        b->tag.boundsStale = true;
         if (i >= _seenBodies.size() || !_seenBodies[i]) continue;
         const Transform& t = b->body->GetTransform();
         b->seenVersion = t.Version();
@@ -613,6 +619,7 @@ void BodySync::OriginShifted(Vec3 shift) {
             c->object->setWorldTransform(moved(c->object->getWorldTransform()));
             c->object->setInterpolationWorldTransform(
                 moved(c->object->getInterpolationWorldTransform()));
+            c->tag.boundsStale = true;
         }
         if (i >= _seenColliders.size() || !_seenColliders[i]) continue;
         const Transform& t = c->collider->GetTransform();

@@ -152,6 +152,7 @@ void ContinuousSweep::StopAtSolids(const std::vector<BodyState*>& bodies) {
                          from.getOrigin().lerp(to.getOrigin(), first));
         b->rigid->setWorldTransform(stop);
         b->rigid->setInterpolationWorldTransform(stop);
+        b->tag.boundsStale = true;
     }
 }
 

@@ -29,6 +29,9 @@ struct ObjectTag {
     uint32_t collideBits = 0;          // layers those colliders touch
     bool trigger = false;
     bool dynamic = false; // a non-kinematic body (or a trigger following one)
+    // Its box must be recomputed at the next step: its pose or shape was written here.
+    bool boundsStale = true;
+    bool boundsMoving = false; // it was awake when its box was last recomputed
 };
 
 // Holds a kinematic body's target pose so that Bullet derives its velocity from the motion.
