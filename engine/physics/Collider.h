@@ -46,7 +46,7 @@ protected:
     void OnDestroy() final;
 
 private:
-    friend class PhysicsWorld;
+    friend class BodySync;
 
     Vec3 _center;
     bool _isTrigger = false;

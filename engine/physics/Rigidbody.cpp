@@ -3,8 +3,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/physics/PhysicsState.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/detail/PhysicsState.h"
 
 #include <cmath>
 

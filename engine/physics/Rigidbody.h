@@ -94,7 +94,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    friend class PhysicsWorld;
+    friend class BodySync;
 
     RigidbodyDef _def;
     std::unique_ptr<BodyState> _state; // made when the body first wakes

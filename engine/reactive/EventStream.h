@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/reactive/Observable.h"
-#include "engine/reactive/StreamCore.h"
+#include "engine/reactive/detail/StreamCore.h"
 
 template <class T>
 class EventStream : public StreamOps<EventStream<T>, T> {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/reactive/Observable.h"
-#include "engine/reactive/StreamCore.h"
+#include "engine/reactive/detail/StreamCore.h"
 
 #include <concepts>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "engine/ui/Canvas.h"
 
 #include "engine/core/Screen.h"
-#include "engine/ui/UITree.h"
+#include "engine/ui/detail/UITree.h"
 
 #include <algorithm>
 #include <cmath>

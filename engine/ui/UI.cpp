@@ -5,7 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/UITree.h"
+#include "engine/ui/detail/UITree.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
-#include "engine/ui/UITree.h"
+#include "engine/ui/detail/UITree.h"
 
 #include <cmath>
 #include <utility>

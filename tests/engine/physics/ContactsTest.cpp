@@ -172,3 +172,62 @@ TEST_F(ContactsTest, MovedStaticAndKinematicCollidersMeetASleepingBody) {
                 ::testing::UnorderedElementsAre("static.Collision(Moverstatic)",
                                                 "kinematic.Collision(Moverkinematic)"));
 }
+
+// A static collider changed otherwise than by writing its own position is met as well: moved
+// with its parent, turned into the box, grown into it.
+TEST_F(ContactsTest, StaticCollidersMovedTurnedOrGrownMeetASleepingBody) {
+    SpawnGround();
+    RigidbodyDef dynamic;
+    struct Lane {
+        const char* name;
+        float z;
+        bool held; // under a static holder whose own box is far above
+        Vec3 moverAt;
+        BoxColliderDef moverBox;
+        void (*change)(SceneObject& mover);
+        SceneObject* box = nullptr;
+        SceneObject* mover = nullptr;
+    };
+    Lane lanes[] = {
+        {"parent",
+         -10,
+         true,
+         {8, 0.5f, -10},
+         {},
+         [](SceneObject& m) {
+             m.GetTransform().Parent()->SetPosition({-7.1f, 0.5f, -10});
+         }},
+        {"turned",
+         0,
+         false,
+         {1.2f, 0.5f, 0},
+         {.size = {0.2f, 0.2f, 3}},
+         [](SceneObject& m) { m.GetTransform().SetRotation(Quat::AngleAxis(90, Vec3::Up())); }},
+        {"grown",
+         10,
+         false,
+         {2, 0.5f, 10},
+         {},
+         [](SceneObject& m) {
+             m.GetComponent<BoxCollider>()->SetSize({3.2f, 1, 1});
+         }},
+    };
+    for (Lane& lane : lanes) {
+        lane.box = &SpawnBox(std::string("Box") + lane.name, {0, 0.5f, lane.z}, {}, &dynamic);
+        Record(*lane.box, lane.name);
+        Transform* holder = nullptr;
+        if (lane.held)
+            holder = &SpawnBox("Holder", {0, 0.5f, lane.z}, {.center = {0, 40, 0}}).GetTransform();
+        lane.mover = &SpawnBox(std::string("Mover") + lane.name, lane.moverAt, lane.moverBox,
+                               nullptr, holder);
+    }
+    Step(200);
+    for (Lane& lane : lanes) ASSERT_TRUE(lane.box->GetComponent<Rigidbody>()->IsSleeping());
+    contacts->notes.clear();
+
+    for (Lane& lane : lanes) lane.change(*lane.mover);
+    Step(20);
+    EXPECT_THAT(contacts->Lines(), ::testing::UnorderedElementsAre("parent.Collision(Moverparent)",
+                                                                   "turned.Collision(Moverturned)",
+                                                                   "grown.Collision(Movergrown)"));
+}

@@ -1,8 +1,9 @@
-// Bullet-side state of bodies and colliders. Private to engine/physics: only its .cpp files
-// include this (and through it, Bullet).
+// Bullet-side state of bodies and colliders, and the tags Bullet's objects carry. Private to
+// engine/physics: only its .cpp files include this (and through it, Bullet).
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/physics/Layers.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -16,6 +17,10 @@ class Transform;
 struct BodyState;
 struct ColliderState;
 
+// A contact point this close (or closer) starts a touch; the pair then counts as touching for
+// as long as Bullet keeps a point for it, so a resting contact does not flicker.
+constexpr float TOUCH_DISTANCE = 0.01f;
+
 // What a Bullet collision object stands for; its user pointer points at one of these.
 struct ObjectTag {
     BodyState* body = nullptr;         // the body it is, or the body a trigger follows
@@ -24,6 +29,9 @@ struct ObjectTag {
     uint32_t collideBits = 0;          // layers those colliders touch
     bool trigger = false;
     bool dynamic = false; // a non-kinematic body (or a trigger following one)
+    // Its box must be recomputed at the next step: its pose or shape was written here.
+    bool boundsStale = true;
+    bool boundsMoving = false; // it was awake when its box was last recomputed
 };
 
 // Holds a kinematic body's target pose so that Bullet derives its velocity from the motion.
@@ -96,3 +104,17 @@ inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+inline uint32_t LayerBit(int layer) {
+    return layer >= 0 && layer < Layers::Count ? 1u << layer : 0u;
+}
+inline uint32_t LayerRow(int layer) {
+    uint32_t row = 0;
+    for (int b = 0; b < Layers::Count; ++b)
+        if (Layers::Collide(layer, b)) row |= 1u << b;
+    return row;
+}
+
+inline const ObjectTag* TagOf(const btCollisionObject* o) {
+    return static_cast<const ObjectTag*>(o->getUserPointer());
+}

@@ -1,4 +1,4 @@
-#include "engine/ui/UITree.h"
+#include "engine/ui/detail/UITree.h"
 
 #include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"

@@ -1,0 +1,90 @@
+// Keeps Bullet's side in step with the scene: which body owns which collider, the shapes and
+// compounds they make, the collision objects of static colliders and triggers, poses pushed to
+// Bullet before a step and written back to the transforms after it. Private to engine/physics.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/physics/detail/PhysicsState.h"
+
+#include <memory>
+#include <vector>
+
+class BodySync {
+public:
+    BodySync(btDiscreteDynamicsWorld& world, btCollisionDispatcher& dispatcher);
+    // Components unregister when they are destroyed; whatever is left leaves Bullet's world.
+    ~BodySync();
+    BodySync(const BodySync&) = delete;
+    BodySync& operator=(const BodySync&) = delete;
+
+    // In registration order.
+    const std::vector<BodyState*>& Bodies() const { return _bodies; }
+
+    Vec3 Gravity() const { return _gravity; }
+    void SetGravity(Vec3 gravity);
+
+    void Register(Rigidbody& body);
+    void Unregister(Rigidbody& body);
+    void Register(Collider& collider);
+    void Unregister(Collider& collider);
+    void MarkTopologyDirty();
+    void MarkShapeDirty(Rigidbody* body);
+    void MarkColliderDirty(Collider& collider);
+    // Brings ownership, shapes and collision objects up to date (outside Bullet's callbacks).
+    void Flush();
+
+    // Before a step, in this order: notice what the scene changed, push poses, apply the
+    // velocity changes asked for since the last step. After it: write poses back.
+    void Scan();
+    void PushPoses();
+    void ApplyPending(float dt);
+    void WriteBack();
+
+    // Around the scene's origin shift: Bullet's poses move with it, and what was in step with
+    // the scene before stays so.
+    void OriginShifting();
+    void OriginShifted(Vec3 shift);
+
+private:
+    static BodyState* StateOf(const Rigidbody& rb);
+    static ColliderState* StateOf(const Collider& c);
+    static float Volume(const ColliderState& c);
+    static void ClampSpin(BodyState& b);
+
+    void QueueBody(BodyState* b);
+    void Requeue(ColliderState* c);
+    bool Dirty() const;
+    BodyState* ResolveOwner(const Collider& c) const;
+
+    void BuildShape(ColliderState& c);
+    void ApplyGravity(BodyState& b);
+    void RebuildBody(BodyState& b);
+    void SetBodyMembership(BodyState& b);
+    void RebuildWriteOrder();
+
+    void AddObject(ColliderState& c);
+    void RemoveObject(ColliderState& c);
+    void Place(ColliderState& c);
+
+    bool HeldByContacts(const BodyState& b, Vec3 push);
+
+    btDiscreteDynamicsWorld& _world;
+    btCollisionDispatcher& _dispatcher;
+    Vec3 _gravity{0, -9.81f, 0};
+
+    std::vector<BodyState*> _bodies;        // registration order
+    std::vector<ColliderState*> _colliders; // registration order
+    uint64_t _nextSequence = 0;
+
+    // Work for the next Flush.
+    std::vector<ColliderState*> _toResolve;
+    std::vector<ColliderState*> _toRebuildShape;
+    std::vector<ColliderState*> _toPlace; // own collision object may need adding, moving, removing
+    std::vector<BodyState*> _toRebuildBody;
+    std::vector<std::unique_ptr<btCollisionShape>> _retiredShapes;
+    bool _orderDirty = true;
+    std::vector<BodyState*> _writeOrder; // dynamic bodies, parents before children
+
+    // Across an origin shift: which transforms were in step with their bodies and colliders.
+    std::vector<bool> _seenBodies, _seenColliders;
+};

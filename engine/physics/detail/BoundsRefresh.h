@@ -1,0 +1,24 @@
+// Bullet's world and broadphase, refreshing only the bounds that can have changed. Bullet
+// recomputes the box of every object at every step, static and sleeping ones too, or (when told
+// not to) skips whatever is not awake, including static objects that were moved. Here a box is
+// recomputed where Bullet moved the object (an awake body, and a body once more in the step
+// after it fell asleep) or where the physics world wrote its pose or shape (`boundsStale` in
+// its tag), in the world's order; every other object's box is the one it would be given again.
+// Private to engine/physics.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+// Keeps every proxy in the broadphase's moving tree, as when every box is refreshed at every
+// step: the tree moves a proxy to its tree of fixed objects once its box has gone a whole step
+// without a refresh, which would change the order in which pairs are found.
+class OneStageBroadphase final : public btDbvtBroadphase {
+public:
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+};
+
+class BoundsRefreshWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
+};
