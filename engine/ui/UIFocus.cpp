@@ -3,7 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UI.h"
-#include "engine/ui/UITree.h"
+#include "engine/ui/detail/UITree.h"
 
 #include <algorithm>
 #include <cmath>
