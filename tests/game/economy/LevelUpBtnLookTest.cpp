@@ -59,7 +59,7 @@ TEST_F(LevelUpBtnLookTest, AChangeWhileHiddenLetsTheFirstTapCount) {
     group->Activate();
     ASSERT_EQ(up[SPIN].mng->State(), S::Deactive);
     group->Deactivate();
-    Wait(1); // the play
+    Wait(1);                // the play
     totalCoin->AddCoin(50); // banked while the panel is hidden
     group->Activate();
     ASSERT_EQ(up[SPIN].mng->State(), S::Coin);
