@@ -56,6 +56,19 @@ bool Bot::StepUpgrades(const std::vector<BotView::Upgrade>& upgrades) {
         _countdown = Between(READ_UPGRADES_MIN, READ_UPGRADES_MAX);
         return false;
     }
+    if (_held >= 0) {
+        // The pick stands; the tap waits until the button takes taps again.
+        if (static_cast<size_t>(_held) >= upgrades.size()) {
+            _held = -1;
+            return false;
+        }
+        const BotView::Upgrade& held = upgrades[static_cast<size_t>(_held)];
+        if (held.settling) return false;
+        _held = -1;
+        _finger->Press(held.at.x, held.at.y);
+        _down = true;
+        return false;
+    }
     if (_countdown-- > 0) return false;
     if (_tapsLeft <= 0) return true;
     std::vector<const BotView::Upgrade*> buys, offers;
@@ -76,9 +89,13 @@ bool Bot::StepUpgrades(const std::vector<BotView::Upgrade>& upgrades) {
         pick = buys[Next() % buys.size()];
     }
     if (!pick) return true;
+    --_tapsLeft;
+    if (pick->settling) {
+        _held = static_cast<int>(pick - upgrades.data());
+        return false;
+    }
     _finger->Press(pick->at.x, pick->at.y);
     _down = true;
-    --_tapsLeft;
     return false;
 }
 
@@ -200,6 +217,7 @@ void Bot::BeforeFrame(const PlayReport& report, const BotView& view) {
             _wantsRewarded = false;
             _offerSeen = false;
             _tapsLeft = Between(UPGRADE_TAPS_MIN, UPGRADE_TAPS_MAX);
+            _held = -1;
             _countdown = Between(READ_UPGRADES_MIN, READ_UPGRADES_MAX);
             _phase = State::Upgrades;
             break;

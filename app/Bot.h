@@ -2,7 +2,8 @@
 // on the upgrade buttons it can afford and now and then on a rewarded offer, press, drag frames,
 // release, boost presses in flight, a tap on the result's next button), with every choice drawn
 // from its seed, so a seed always plays the same game. While a full-screen ad covers the screen
-// it touches nothing but the ad's close button, as soon as a tap there closes the ad.
+// it touches nothing but the ad's close button, as soon as a tap there closes the ad. Like a
+// player it waits for a button that has just changed to settle before tapping it.
 #pragma once
 
 #include "app/PlayReport.h"
@@ -30,6 +31,7 @@ struct BotView {
         Vec3 at;                   // on-screen centre
         bool interactable = false; // affordable, or offering its ad
         bool offersAd = false;     // the ad panel shows
+        bool settling = false;     // its mode changed a moment ago: a tap now would not count
     };
     std::optional<Vec3> nextButton; // the result's next button, while it shows
     std::vector<Upgrade> upgrades;  // the upgrade buttons, while their panel shows
@@ -83,6 +85,7 @@ private:
     bool _wantsRewarded = false; // this visit may take one rewarded level-up
     bool _offerSeen = false;     // this visit has shown a rewarded offer
     int _tapsLeft = 0;           // upgrade taps this visit may still make
+    int _held = -1; // the upgrade picked, waiting for its mode to settle before the tap
     bool _down = false;
     float _angle = 0; // the finger circles while it drags, so every frame moves it
     float _cx = 0, _cy = 0;

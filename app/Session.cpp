@@ -65,7 +65,8 @@ std::vector<BotView::Upgrade> PlaySession::UpgradeButtons() const {
         if (!button || !UI::IsVisible(button->GetObject())) continue;
         out.push_back({.at = UI::TapPoint(*button),
                        .interactable = button->Interactable(),
-                       .offersAd = view->_adPanel && UI::IsVisible(*view->_adPanel)});
+                       .offersAd = view->_adPanel && UI::IsVisible(*view->_adPanel),
+                       .settling = view->IgnoresTaps()});
     }
     return out;
 }

@@ -38,3 +38,10 @@ std::string FormatGeneral(float value) {
     if (ec != std::errc()) return "0"; // not reached: the longest form fits
     return DropNegativeZero({buffer, static_cast<size_t>(end - buffer)});
 }
+
+std::string FormatCoins(int coins) {
+    char buffer[16]; // the longest int is 11 characters
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, coins);
+    if (ec != std::errc()) return "0"; // not reached: every int fits
+    return std::string(buffer, end);
+}

@@ -12,3 +12,6 @@ std::string FormatF2(double value);
 // significant digits, switching to an exponent only for very large or small values:
 // 3 -> "3", 1.2 -> "1.2".
 std::string FormatGeneral(float value);
+// Whole coins as every coin label shows them: plain decimal, no group separators:
+// 1234 -> "1234".
+std::string FormatCoins(int coins);

@@ -59,7 +59,7 @@ bool IsVisible(const SceneObject& object) {
 SceneObject* HitTest(const Scene& scene, Vec2 point) {
     const SceneObject* top = nullptr;
     ui_tree::ForEachVisible(scene, [&](const ui_tree::Node& n) {
-        if (CatchesTaps(*n.object) && n.ScreenRect().Contains(point)) top = n.object;
+        if (CatchesTaps(*n.object) && n.Contains(point)) top = n.object;
     });
     return const_cast<SceneObject*>(top);
 }

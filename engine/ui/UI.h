@@ -18,7 +18,8 @@ namespace UI {
 
 // The nearest canvas at or above the object; null when it is not on a canvas.
 Canvas* CanvasOf(const SceneObject& object);
-// The element's rect in screen pixels; empty when it is not on a canvas.
+// The element's rect in screen pixels (the bounding box of a turned one); empty when it is
+// not on a canvas.
 std::optional<Rect> ScreenRect(const SceneObject& object);
 // The product of the opacity groups from the object up to its canvas.
 float EffectiveAlpha(const SceneObject& object);
@@ -26,7 +27,8 @@ float EffectiveAlpha(const SceneObject& object);
 bool IsVisible(const SceneObject& object);
 
 // The topmost visible element of `scene` at `point` that catches taps (a raycast-target graphic
-// or a button); null when the point is over no such element.
+// or a button), hit where it is drawn, scaled and turned; null when the point is over no such
+// element.
 SceneObject* HitTest(const Scene& scene, Vec2 point);
 // The pointer-over-UI test the drag input asks.
 bool IsPointerOverUI(const Scene& scene, Vec2 point);

@@ -1,8 +1,9 @@
 // Where a UI element sits inside its parent's rect: anchors (fractions of the parent rect),
 // a pivot (fraction of its own rect), an offset of the pivot from the anchors and a size added
 // to the anchors' span, all in reference units. An object under a canvas without one fills its
-// parent. The object's Transform scale (x, y) scales the element and its children about the
-// pivot; the Transform's position and rotation are not used on the UI.
+// parent. The object's Transform scale (x, y) and rotation scale and turn the element and its
+// children about the pivot (a turn about z in the screen's plane; about x or y the element
+// foreshortens, seen straight on); the Transform's position is not used on the UI.
 #pragma once
 
 #include "engine/core/Component.h"

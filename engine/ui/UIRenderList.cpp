@@ -21,12 +21,14 @@ void UIRenderList::Build(const Scene& scene) {
             if (const Graphic* g = b->TargetGraphic()) tints.emplace_back(g, b->Tint());
     });
     for (const ui_tree::Node& n : nodes) {
-        Rect rect = n.ScreenRect();
+        const ui_tree::Node::Drawn shape = n.Shape();
+        const Rect& rect = shape.rect;
         if (rect.width <= 0 || rect.height <= 0) continue;
         for (const auto& c : n.object->Components()) {
             const auto* g = dynamic_cast<const Graphic*>(c.get());
             if (!g || g->IsDestroyed()) continue;
-            UIDrawItem item{.graphic = g, .rect = rect, .color = g->Color()};
+            UIDrawItem item{
+                .graphic = g, .rect = rect, .rotation = shape.rotation, .color = g->Color()};
             for (const auto& [target, tint] : tints)
                 if (target == g) item.color = item.color * tint;
             item.color.a *= n.alpha;
@@ -43,7 +45,7 @@ void UIRenderList::Build(const Scene& scene) {
                 item.kind = UIDrawItem::Kind::Text;
                 item.runs = &text->Runs();
                 item.fontSize =
-                    static_cast<float>(text->FontSize()) * n.unitsToPixels * std::fabs(n.scale.y);
+                    static_cast<float>(text->FontSize()) * n.unitsToPixels * shape.heightScale;
                 item.alignment = text->Alignment();
             } else {
                 continue; // a graphic kind this list does not know how to draw

@@ -1,6 +1,6 @@
 // What the UI draws this frame, back to front: one item per visible graphic with its screen
-// rect, final colour (tints and opacity applied) and what to fill it with. The renderer only
-// walks this list; nothing here touches a graphics API.
+// rect and turn, final colour (tints and opacity applied) and what to fill it with. The renderer
+// only walks this list; nothing here touches a graphics API.
 #pragma once
 
 #include "engine/ui/Text.h"
@@ -16,7 +16,8 @@ struct UIDrawItem {
     enum class Kind { Image, RawImage, Text };
     Kind kind = Kind::Image;
     const Graphic* graphic = nullptr; // the source, valid until the scene changes
-    Rect rect{};                      // screen pixels
+    Rect rect{};                      // screen pixels, upright
+    float rotation = 0;               // radians, counter-clockwise about the rect's centre
     UIColor color{};                  // graphic colour x button tint, alpha x group opacity
     // Image: the sprite, empty for a plain colour. RawImage: the texture. Views into the
     // graphic, valid until it changes: walk the list in the frame it was built.

@@ -9,6 +9,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/ads/InterstitialTimeKeeper.h"
@@ -250,8 +251,9 @@ Ref<LevelUpManager> UpgradeButton(SceneObject& panel, std::string name, float an
     using namespace ui_build;
     constexpr UIColor WHITE{1, 1, 1, 1};
     Ref<LevelUpManager> mng;
+    constexpr UIColor COIN_FACE{0.15f, 0.35f, 0.75f, 1};
     Element(panel, std::move(name), At({anchorX, 0.5f}, {300, 300}), [&](SceneObject& o) {
-        o.AddComponent<Image>(ImageDef{.color = {0.15f, 0.35f, 0.75f, 1}, .raycastTarget = true});
+        Image& face = o.AddComponent<Image>(ImageDef{.color = COIN_FACE, .raycastTarget = true});
         Button& button = o.AddComponent<Button>();
         Ref<Text> label;
         Element(o, "Label", At({0.5f, 1}, {300, 110}, {0, -10}, {0.5f, 1}), [&](SceneObject& l) {
@@ -273,16 +275,36 @@ Ref<LevelUpManager> UpgradeButton(SceneObject& panel, std::string name, float an
                                                           .color = WHITE,
                                                           .alignment = TextAlignment::MiddleRight});
                 });
-        SceneObject& adPanel = Element(
-            o, "AdPanel", At({0.5f, 0}, {300, 150}, {0, 20}, {0.5f, 0}), [](SceneObject& a) {
-                a.AddComponent<Text>(TextDef{.text = "FREE\nWATCH AD",
-                                             .fontSize = 48,
-                                             .color = {1, 0.85f, 0.1f, 1},
-                                             .alignment = TextAlignment::MiddleCenter});
-            });
+        // The rewarded offer: the video icon and what it gives, on a face of its own colour.
+        SceneObject& adPanel = Element(o, "AdPanel", At({0.5f, 0}, {300, 150}, {0, 20}, {0.5f, 0}));
+        Element(adPanel, "VideoIcon", At({0, 0.5f}, {110, 74}, {22, 0}, {0, 0.5f}),
+                [](SceneObject& i) { i.AddComponent<Image>(ImageDef{.sprite = "video_icon"}); });
+        Element(adPanel, "Free", At({1, 0.5f}, {160, 120}, {-14, 0}, {1, 0.5f}),
+                [](SceneObject& a) {
+                    a.AddComponent<Text>(TextDef{.text = "FREE",
+                                                 .fontSize = 60,
+                                                 .color = {1, 0.85f, 0.1f, 1},
+                                                 .alignment = TextAlignment::MiddleCenter});
+                });
         adPanel.SetActive(false);
+        // Over the button, shown for a moment when a tap is refused: the coins still missing.
+        Ref<Text> missing;
+        SceneObject& missingTag = Element(
+            o, "MissingTag", At({0.5f, 1}, {300, 84}, {0, 16}, {0.5f, 0}), [&](SceneObject& t) {
+                t.AddComponent<CanvasGroup>();
+                t.AddComponent<Image>(ImageDef{.color = {0.85f, 0.16f, 0.16f, 0.95f}});
+            });
+        Element(missingTag, "Text", UIRectDef::Fill(), [&](SceneObject& t) {
+            missing = t.AddComponent<Text>(
+                TextDef{.text = "", .fontSize = 52, .alignment = TextAlignment::MiddleCenter});
+        });
 
         LevelUpBtn& btn = o.AddComponent<LevelUpBtn>();
+        btn._face = face;
+        btn._coinColor = COIN_FACE;
+        btn._missingTag = missingTag;
+        btn._missingText = missing;
+        btn._totalCoin = totalCoin;
         btn._levelText = label;
         btn._levelHead = head;
         btn._coinAmt = amount;

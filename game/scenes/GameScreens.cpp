@@ -166,8 +166,12 @@ GameScreens BuildGameScreens(Scene& scene) {
         [](SceneObject& o) {
             o.AddComponent<UIRect>(At({0.5f, 0.6f}, {1000, 200}));
             AddLabel(o, "PERFECT!", 120, GOLD);
+            // A swing in the screen's plane that settles: it lands tilted, kicks back past
+            // upright and comes to rest.
             BoneTrack pop{.bone = "PerfectText",
-                          .rotations = {{.time = 0, .value = Quat::Euler({-12, 0, 0})},
+                          .rotations = {{.time = 0, .value = Quat::Euler({0, 0, -12})},
+                                        {.time = 0.25f, .value = Quat::Euler({0, 0, 5})},
+                                        {.time = 0.45f, .value = Quat::Euler({0, 0, -2})},
                                         {.time = 0.7f, .value = Quat::Euler({0, 0, 0})}}};
             o.AddComponent<Animator>(
                 AnimatorDef{.states = {AnimState{

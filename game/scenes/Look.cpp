@@ -87,6 +87,29 @@ ImageData Coin() {
     });
 }
 
+// The rewarded offer's mark: a white film camera, its body a rounded box with a play
+// triangle cut through it and its lens a wedge to the right.
+ImageData VideoIcon() {
+    return PaintImage(96, 64, [](float u, float v) {
+        constexpr RenderColor CLEAR{0, 0, 0, 0};
+        const RenderColor white = Rgb(0xffffff);
+        // The body: 0.04..0.7 across, 0.14..0.86 down, corners rounded.
+        const float bx = std::fabs(u - 0.37f) - 0.33f + 0.08f;
+        const float by = std::fabs(v - 0.5f) - 0.36f + 0.08f;
+        const float body = std::hypot(std::max(bx, 0.0f), std::max(by, 0.0f)) - 0.08f;
+        if (body <= 0) {
+            // The play triangle, pointing right, left clear.
+            const float tx = u - 0.27f, ty = std::fabs(v - 0.5f);
+            if (tx >= 0 && tx <= 0.2f && ty <= 0.22f * (1 - tx / 0.2f)) return CLEAR;
+            return white;
+        }
+        // The lens: a wedge widening to the right edge.
+        const float lx = (u - 0.74f) / 0.22f;
+        if (lx >= 0 && lx <= 1 && std::fabs(v - 0.5f) <= 0.12f + 0.22f * lx) return white;
+        return CLEAR;
+    });
+}
+
 // ---- People: round-limbed toy figures.
 
 void Legs(SceneObject& root, float scale) {
@@ -419,4 +442,5 @@ void GameLook::AddArtwork(RenderAssets& assets) {
                       }));
     assets.SetSprite("coins", 0, Coin());
     assets.SetSprite("", 0, Coin());
+    assets.SetTexture("video_icon", VideoIcon());
 }

@@ -15,8 +15,8 @@ class RenderAssets;
 
 class GameLook {
 public:
-    // The stripe textures of the progress bars and the coin sprite ("coins" 0 and the default
-    // sheet's 0).
+    // The stripe textures of the progress bars, the coin sprite ("coins" 0 and the default
+    // sheet's 0) and the rewarded offer's video icon ("video_icon").
     static void AddArtwork(RenderAssets& assets);
 
     // Objects built in `scene` from now on get their looks: call it before the scene is built.

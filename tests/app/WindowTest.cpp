@@ -16,11 +16,14 @@
 #include "engine/prefs/PrefsStore.h"
 #include "engine/render/backend/RenderSystem.h"
 #include "engine/ui/UI.h"
+#include "game/ads/MediationManager.h"
 #include "game/economy/LevelUpBtn.h"
 #include "game/economy/LevelUpGroupManager.h"
 #include "game/economy/LevelUpManager.h"
+#include "game/economy/TotalCoin.h"
 #include "game/gameflow/GameSequencer.h"
 #include "game/scenes/GameScene.h"
+#include "game/world/OneshotAnimatedObject.h"
 #include "platform/ads/AdNetworkClock.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "tests/support/RunProcess.h"
@@ -30,7 +33,10 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -462,6 +468,216 @@ TEST_F(WindowTest, TheBannerCoversNoUpgradeButtonOnAnyWindowSize) {
             EXPECT_GT(bottom.r + bottom.g + bottom.b, 60) << "the banner's black over the button";
         }
     }
+}
+
+// ---- The upgrade buttons' and the PERFECT text's looks, photographed ----------------------
+
+// The game scene in the window with a finger of its own, frame by frame: `beforeFrame(n)` runs
+// before game frame n (from 0) and may ask for that frame's picture; `afterFrame(n)` runs after
+// it and says whether to go on. $SAWFLING_TEST_SHOTS, when set, keeps a copy of each picture.
+class LookWindowTest : public WindowTest {
+protected:
+    void Start(int balance, bool withAds) {
+        store.SetInt("TOTAL_COIN", balance);
+        Prefs::Install(engine, store);
+        if (withAds) {
+            ads.emplace(engine, network, "test-key");
+            engine.AddSystem<AdNetworkClock>(engine, network);
+        }
+        session.emplace(engine, out);
+        engine.GetScene().LoadSceneNow("GameScene");
+    }
+    void Run(const std::function<void(int)>& beforeFrame,
+             const std::function<bool(int)>& afterFrame) {
+        int frame = 0;
+        const int code = RunWindowed(engine, {.runFrame =
+                                                  [&] {
+                                                      beforeFrame(frame);
+                                                      session->RunFrame();
+                                                      return afterFrame(frame++) && frame < 2000;
+                                                  },
+                                              .touchesFromWindow = false,
+                                              .frameRateCap = 0,
+                                              .onOpen = [&](RenderSystem& r) { render = &r; }});
+        ASSERT_EQ(code, 0);
+    }
+    void Shoot(const std::string& path) { render->RequestScreenshot(path); }
+    Png Picture(const std::string& path) {
+        if (const char* keep = std::getenv("SAWFLING_TEST_SHOTS"))
+            std::filesystem::copy_file(
+                path, std::string(keep) + "/" + std::filesystem::path(path).filename().string(),
+                std::filesystem::copy_options::overwrite_existing);
+        return LoadPng(path);
+    }
+    LevelUpBtn& Upgrade(int i) {
+        auto* sequencer = engine.GetScene().FindFirstActive<GameSequencer>();
+        return *sequencer->GamePlayerInstance()
+                    ->_levelUpGroup->_levelUpMngs[size_t(i)]
+                    ->_levelUpBtn;
+    }
+    // A screen rect in image pixels (rows from the top).
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    static Box InImage(const Png& png, Rect r) {
+        return {std::max(0, static_cast<int>(r.x)),
+                std::max(0, png.height - static_cast<int>(r.YMax())),
+                std::min(png.width, static_cast<int>(r.XMax())),
+                std::min(png.height, png.height - static_cast<int>(r.y))};
+    }
+
+    LocalAdNetwork network{{.fillRate = 1, .steppedClock = true}};
+    Engine engine;
+    std::optional<AdNetworks::Scope> ads;
+    std::ostringstream out;
+    std::optional<PlaySession> session;
+    RenderSystem* render = nullptr;
+};
+
+// A tap on an upgrade out of reach: the grey button caught mid-shake, off its resting place,
+// under the red tag of the coins still missing.
+TEST_F(LookWindowTest, ARefusedUpgradeShakesGreyUnderTheCoinsMissing) {
+    Start(5, false);
+    const std::string shot = dir.File("refused.png");
+    std::optional<Rect> rest, drawn, tag;
+    Run(
+        [&](int f) {
+            if (f == 40) {
+                rest = UI::ScreenRect(Upgrade(0)._button->GetObject());
+                const Vec3 at = UI::TapPoint(*Upgrade(0)._button);
+                session->Finger().Press(at.x, at.y);
+            }
+            if (f == 41) session->Finger().Release();
+            if (f == 44) Shoot(shot);
+        },
+        [&](int f) {
+            if (f != 44) return true;
+            drawn = UI::ScreenRect(Upgrade(0)._button->GetObject());
+            if (Upgrade(0)._missingTag && UI::IsVisible(*Upgrade(0)._missingTag))
+                tag = UI::ScreenRect(*Upgrade(0)._missingTag);
+            return false;
+        });
+    ASSERT_TRUE(rest && drawn);
+    ASSERT_TRUE(tag) << "no missing coins shown";
+    EXPECT_EQ(Upgrade(0)._missingText->GetText(), "NEED <sprite=\"coins\" index=0>15");
+    EXPECT_GT(std::fabs(drawn->x - rest->x), 2.0f) << "not shaking";
+    const Png png = Picture(shot);
+    ASSERT_EQ(png.width, Screen::DEFAULT_WIDTH);
+    // The face's left edge, clear of its texts: grey.
+    const Box face = InImage(png, *drawn);
+    const Average grey = Mean(png, face.x0 + 4, (face.y0 + face.y1) / 2 - 10, face.x0 + 10,
+                              (face.y0 + face.y1) / 2 + 10);
+    EXPECT_LT(std::fabs(grey.r - grey.b), 30) << "the refused button is grey";
+    // The tag: red, with its text and coin on it.
+    const Box t = InImage(png, *tag);
+    const Average red = Mean(png, t.x0, t.y0, t.x1, t.y1);
+    EXPECT_GT(red.r, red.g + 60);
+    EXPECT_GT(red.r, red.b + 60);
+    EXPECT_GT(Colours(png, t.x0, t.y0, t.x1, t.y1), 12u);
+}
+
+// A button out of reach with a rewarded ad ready: the video icon, white, on the offer's purple.
+TEST_F(LookWindowTest, ARewardedOfferShowsItsVideoIconOnItsOwnColour) {
+    Start(5, true);
+    const std::string shot = dir.File("offer.png");
+    int offerFrom = -1;
+    std::optional<Rect> button, icon;
+    Run(
+        [&](int f) {
+            if (offerFrom < 0) {
+                auto* ads = engine.GetScene().FindFirstActive<MediationManager>();
+                if (ads && ads->IsRewardedAdReady(0)) {
+                    // Any change of balance re-evaluates the buttons; with an ad ready the
+                    // ones out of reach turn into offers.
+                    engine.GetScene().FindFirstActive<GameSequencer>()->_totalCoin->AddCoin(1);
+                    offerFrom = f;
+                }
+            }
+            if (offerFrom >= 0 && f == offerFrom + 20) Shoot(shot);
+        },
+        [&](int f) {
+            if (offerFrom < 0 || f != offerFrom + 20) return true;
+            LevelUpBtn& fuel = Upgrade(1);
+            button = UI::ScreenRect(fuel._button->GetObject());
+            for (Transform* child : fuel._adPanel->GetTransform().Children())
+                if (child->GetObject().Name() == "VideoIcon" && UI::IsVisible(child->GetObject()))
+                    icon = UI::ScreenRect(child->GetObject());
+            return false;
+        });
+    ASSERT_GE(offerFrom, 0) << "no rewarded ad loaded";
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(icon) << "no video icon on the offer";
+    EXPECT_EQ(Upgrade(1).Kind(), ButtonState::Reward);
+    const Png png = Picture(shot);
+    const Box face = InImage(png, *button);
+    const Average purple = Mean(png, face.x0 + 4, (face.y0 + face.y1) / 2 - 10, face.x0 + 10,
+                                (face.y0 + face.y1) / 2 + 10);
+    EXPECT_GT(purple.r, purple.g + 40) << "not the coin purchase's blue";
+    EXPECT_GT(purple.b, purple.g + 40);
+    const Box i = InImage(png, *icon);
+    int white = 0, all = 0;
+    for (int y = i.y0; y < i.y1; ++y)
+        for (int x = i.x0; x < i.x1; ++x, ++all) {
+            const uint8_t* p = png.At(x, y);
+            if (p[0] > 220 && p[1] > 220 && p[2] > 220) ++white;
+        }
+    EXPECT_GT(white, all / 4) << "the camera's white";
+    EXPECT_LT(white, all * 9 / 10) << "its play mark and lens cut out of it";
+}
+
+// A full-speed throw: the PERFECT text caught just after it lands, still tilted, its left end
+// above its right.
+TEST_F(LookWindowTest, ThePerfectTextSwingsAsItPops) {
+    Start(0, false);
+    const std::string shot = dir.File("perfect.png");
+    const Vec3 centre{270, 450, 0};
+    int shotFrame = -1;
+    float angle = 0;
+    std::optional<Rect> text;
+    float tilt = 0;
+    Run(
+        [&](int f) {
+            if (f == 30) session->Finger().Press(centre.x + 60, centre.y);
+            if (f > 30 && f <= 300) {
+                angle += 0.35f;
+                session->Finger().MoveTo(centre.x + 60 * std::cos(angle),
+                                         centre.y + 60 * std::sin(angle));
+            }
+            if (f == 301) session->Finger().Release();
+            if (f == shotFrame) Shoot(shot);
+        },
+        [&](int f) {
+            // The template is hidden: an active one is a copy the throw spawned.
+            auto* copy = engine.GetScene().FindFirstActive<OneshotAnimatedObject>();
+            if (shotFrame < 0 && copy) shotFrame = f + 1;
+            if (f != shotFrame || !copy) return f < 700;
+            text = UI::ScreenRect(copy->GetObject());
+            tilt = DeltaAngle(0, copy->GetTransform().LocalRotation().EulerAngles().z);
+            return false;
+        });
+    ASSERT_TRUE(text) << "no PERFECT text after the throw";
+    EXPECT_LT(tilt, -5) << "landing tilted";
+    const Png png = Picture(shot);
+    const Box b = InImage(png, *text);
+    // The gold glyphs' mean row in the text's left and right thirds.
+    auto goldRow = [&](int x0, int x1) {
+        double rows = 0;
+        int n = 0;
+        for (int y = b.y0; y < b.y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* p = png.At(x, y);
+                if (p[0] > 200 && p[1] > 160 && p[2] < 90) {
+                    rows += y;
+                    ++n;
+                }
+            }
+        return n > 20 ? rows / n : -1.0;
+    };
+    const int third = (b.x1 - b.x0) / 3;
+    const double left = goldRow(b.x0, b.x0 + third), right = goldRow(b.x1 - third, b.x1);
+    ASSERT_GE(left, 0);
+    ASSERT_GE(right, 0);
+    EXPECT_GT(right - left, 15) << "the text is drawn upright";
 }
 
 } // namespace

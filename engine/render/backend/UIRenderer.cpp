@@ -111,6 +111,9 @@ struct UIRenderer::Impl : OverlayPainter {
     int width = 1, height = 1;
     float uiScale = 1;
     int drawCalls = 0;
+    // The turn of the item being drawn: every quad turns about `turnAt`.
+    float turnCos = 1, turnSin = 0;
+    float turnX = 0, turnY = 0;
 
     void Setup();
     GLuint Upload(const ImageData& image, bool repeat);
@@ -239,6 +242,11 @@ void UIRenderer::Impl::Quad(GLuint texture, Rect r, Rect uv, UIColor c, float ra
     // uv's y runs down the image: its top row is v = uv.y.
     const float u0 = uv.x, u1 = uv.x + uv.width, v0 = uv.y, v1 = uv.y + uv.height;
     auto vertex = [&](float x, float y, float u, float v, float lx, float ly) {
+        if (turnSin != 0) {
+            const float dx = x - turnX, dy = y - turnY;
+            x = turnX + dx * turnCos - dy * turnSin;
+            y = turnY + dx * turnSin + dy * turnCos;
+        }
         vertices.push_back({x, y, u, v, c.r, c.g, c.b, c.a, lx, ly, hw, hh, radius, mode});
     };
     vertex(r.x, r.y, u0, v1, -hw, -hh);
@@ -330,6 +338,15 @@ void UIRenderer::Impl::DrawItem(const UIDrawItem& item, float dy) {
                        rect.height >= static_cast<float>(height) - 1;
     const float radius =
         panel ? 0 : std::min(std::min(rect.width, rect.height) * 0.2f, 28 * uiScale);
+    // A turned item turns about its own centre, a pressed one after it went down, so a button
+    // sinks straight down whatever its turn.
+    if (item.rotation != 0) {
+        turnCos = std::cos(item.rotation);
+        turnSin = std::sin(item.rotation);
+        const Vec2 centre = rect.Center();
+        turnX = centre.x;
+        turnY = centre.y;
+    }
     switch (item.kind) {
     case UIDrawItem::Kind::Image: {
         const Texture* t = AssetTexture(item.image);
@@ -345,6 +362,8 @@ void UIRenderer::Impl::DrawItem(const UIDrawItem& item, float dy) {
         if (item.runs) DrawRuns(*item.runs, rect, item.fontSize, item.color, item.alignment);
         break;
     }
+    turnCos = 1;
+    turnSin = 0;
 }
 
 UIRenderer::UIRenderer(std::unique_ptr<Font> font, const RenderAssets* assets)

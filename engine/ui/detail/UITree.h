@@ -12,17 +12,42 @@ class SceneObject;
 
 namespace ui_tree {
 
-// Maps an element's layout space to the screen: screen = origin + p * scale, per axis. Scales
-// of the Transforms above compose here, each about its element's pivot.
+// A 2-D affine map: (x, y) -> (a x + c y + tx, b x + d y + ty).
+struct Affine2 {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+    Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    float Determinant() const { return a * d - b * c; }
+    bool AxisAligned() const { return b == 0 && c == 0; }
+    // This map after `inner`.
+    Affine2 operator*(const Affine2& inner) const;
+};
+
+// Maps an element's layout space to the screen. The scales and rotations of the Transforms
+// above compose here, each about its element's pivot; a rotation shows as a flat element seen
+// straight on (about z it turns in the screen's plane, about x or y it foreshortens).
 struct Node {
     const SceneObject* object = nullptr;
-    Rect layout{};    // in the parent's layout space, before scales
-    Vec2 origin{};    //
-    Vec2 scale{1, 1}; //
-    float alpha = 1;  // product of the opacity groups so far
+    Rect layout{};      // in the parent's layout space, before scales and rotations
+    Affine2 toScreen{}; // layout space to screen pixels
+    float alpha = 1;    // product of the opacity groups so far
     float unitsToPixels = 1;
 
+    // The screen's bounding box of the element as drawn.
     Rect ScreenRect() const;
+    // Whether a screen point falls on the element as drawn (edges included); an element
+    // squeezed flat covers nothing.
+    bool Contains(Vec2 point) const;
+    // The element as drawn: an upright rect of the drawn size centred where it shows, turned
+    // by `rotation` radians counter-clockwise about its centre, and how much its height is
+    // scaled (for text sizes). Exact for scales and rotations; a shear (a non-uniform scale
+    // under a turned parent) is left out.
+    struct Drawn {
+        Rect rect{};
+        float rotation = 0;
+        float heightScale = 1;
+    };
+    Drawn Shape() const;
 };
 
 // The root canvas of a tree, the outermost one above `object`; null when none.

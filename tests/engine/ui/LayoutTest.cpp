@@ -107,6 +107,55 @@ TEST_F(LayoutTest, ScaleShrinksTowardThePivotAndCarriesChildren) {
     ExpectRect({170, 470, 0, 20}, UI::ScreenRect(bar));
 }
 
+// A 200 x 100 unit bar (100 x 50 pixels) centred at (270, 480), turned or scaled about its
+// pivot; its child fills it and goes with it.
+struct TurnCase {
+    const char* name;
+    Vec2 pivot;
+    Vec3 euler, scale;
+    Rect bar;
+};
+
+TEST_F(LayoutTest, RotationAndScaleTurnTheElementAndItsChildrenAboutThePivot) {
+    const TurnCase cases[] = {
+        {"upright", {0.5f, 0.5f}, {}, {1, 1, 1}, {220, 455, 100, 50}},
+        {"a quarter turn about the centre",
+         {0.5f, 0.5f},
+         {0, 0, 90},
+         {1, 1, 1},
+         {245, 430, 50, 100}},
+        // Counter-clockwise about the lower-left corner: the bar stands up left of it.
+        {"a quarter turn about the lower-left corner",
+         {0, 0},
+         {0, 0, 90},
+         {1, 1, 1},
+         {170, 455, 50, 100}},
+        {"tipped back 60 degrees: half its height, seen straight on",
+         {0.5f, 0.5f},
+         {60, 0, 0},
+         {1, 1, 1},
+         {220, 467.5f, 100, 25}},
+        {"doubled about the top edge", {0.5f, 1}, {}, {2, 2, 1}, {170, 405, 200, 100}},
+    };
+    SceneObject& canvas = MakeCanvas();
+    for (const TurnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The anchored position puts the bar's centre at the screen's whatever the pivot.
+        SceneObject& bar =
+            Element(c.name, canvas,
+                    {.pivot = c.pivot,
+                     .anchoredPosition = {(c.pivot.x - 0.5f) * 200, (c.pivot.y - 0.5f) * 100},
+                     .sizeDelta = {200, 100}});
+        SceneObject& child = Element("Child", bar, UIRectDef::Fill());
+        bar.GetTransform().SetLocalEulerAngles(c.euler);
+        bar.GetTransform().SetLocalScale(c.scale);
+        ExpectRect(c.bar, UI::ScreenRect(bar));
+        ExpectRect(c.bar, UI::ScreenRect(child));
+        EXPECT_NEAR(c.bar.Center().x, UI::TapPoint(child).x, 1e-3f);
+        EXPECT_NEAR(c.bar.Center().y, UI::TapPoint(child).y, 1e-3f);
+    }
+}
+
 TEST_F(LayoutTest, ObjectsWithoutARectFillTheirParentAndOffCanvasHasNone) {
     SceneObject& canvas = MakeCanvas();
     SceneObject& panel = Element("Panel", canvas, Box(100, 200, 300, 400));

@@ -50,4 +50,13 @@ TEST(NumberFormat, ADoubleKeepsItsCentimetresWhereAFloatLosesThem) {
         << "the same digits for a float";
 }
 
+// Coins in plain decimal: no group separators, a sign only below 0.
+TEST(NumberFormat, CoinsInPlainDecimal) {
+    EXPECT_EQ("0", FormatCoins(0));
+    EXPECT_EQ("1234567", FormatCoins(1234567));
+    EXPECT_EQ("-15", FormatCoins(-15));
+    EXPECT_EQ("2147483647", FormatCoins(2147483647));
+    EXPECT_EQ("-2147483648", FormatCoins(-2147483647 - 1));
+}
+
 } // namespace

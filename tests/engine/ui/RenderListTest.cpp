@@ -90,4 +90,38 @@ TEST_F(RenderListTest, ItemsCarryOpacityTintsAndWhatToDraw) {
     EXPECT_EQ((UIColor{0.5f, 0.25f, 0.5f, 0.25f}), list.Items()[1].color);
 }
 
+// A turned panel hands its turn to everything under it: each item is its upright drawn size,
+// centred where the turn puts it, with the turn to apply; a label's size follows the scale.
+TEST_F(RenderListTest, TurnedItemsCarryTheirTurnAboutWhereTheyShow) {
+    SceneObject& canvas = MakeCanvas();
+    // 200 x 100 pixels, its pivot (the lower-left corner) at the screen's centre.
+    SceneObject& panel =
+        Element("Panel", canvas, {.pivot = {0, 0}, .sizeDelta = {400, 200}}, Img());
+    Element("Label", panel, Box(0, 0, 400, 100), [](SceneObject& o) {
+        o.AddComponent<Text>(TextDef{.text = "PERFECT", .fontSize = 40});
+    });
+    panel.GetTransform().SetLocalEulerAngles({0, 0, 90});
+    panel.GetTransform().SetLocalScale({1.5f, 1.5f, 1});
+
+    list.Build(scene());
+    ASSERT_EQ(2u, list.Items().size());
+    const float quarter = 3.14159265f / 2;
+    const UIDrawItem& face = list.Items()[0];
+    EXPECT_NEAR(quarter, face.rotation, 1e-5f);
+    // 300 x 150 upright; its centre 150 right and 75 up of the pivot, turned: 75 left, 150 up.
+    EXPECT_NEAR(270 - 75 - 150, face.rect.x, 1e-3f);
+    EXPECT_NEAR(480 + 150 - 75, face.rect.y, 1e-3f);
+    EXPECT_NEAR(300, face.rect.width, 1e-3f);
+    EXPECT_NEAR(150, face.rect.height, 1e-3f);
+    const UIDrawItem& label = list.Items()[1];
+    EXPECT_NEAR(quarter, label.rotation, 1e-5f);
+    EXPECT_NEAR(30, label.fontSize, 1e-4f); // 40 reference pixels at half scale, times 1.5
+    EXPECT_NEAR(270 - 37.5f - 150, label.rect.x, 1e-3f);
+
+    // Back at rest (as an animation ends): drawn upright again, exactly.
+    panel.GetTransform().SetLocalRotation(Quat::Euler({0, 0, 1e-4f}));
+    list.Build(scene());
+    EXPECT_EQ(0, list.Items()[0].rotation);
+}
+
 } // namespace

@@ -187,6 +187,41 @@ TEST_F(TapTest, OneTapClicksOnceWhateverTheListenersDo) {
 }
 
 // Places on the screen and whether a touch there is over the UI.
+// A button is hit where it is drawn: a long bar turned upright takes taps above and below its
+// upright self and none beside it; scaled up, it takes taps on all it covers.
+TEST_F(TapTest, ATurnedOrScaledButtonIsHitWhereItIsDrawn) {
+    int clicks = 0;
+    // 300 x 40 units, 150 x 20 pixels centred at (270, 480).
+    Button* bar = MakeButton("Bar", {.sizeDelta = {300, 40}}, clicks);
+    Transform& t = bar->GetTransform();
+    const Vec3 above{270, 540, 0}, beside{330, 480, 0}, centre{270, 480, 0};
+    struct Case {
+        const char* name;
+        Vec3 euler, scale;
+        Vec3 at;
+        bool hits;
+    };
+    const Case cases[] = {
+        {"upright, beside the centre", {}, {1, 1, 1}, beside, true},
+        {"upright, above", {}, {1, 1, 1}, above, false},
+        {"turned upright, above", {0, 0, 90}, {1, 1, 1}, above, true},
+        {"turned upright, beside", {0, 0, 90}, {1, 1, 1}, beside, false},
+        {"turned 45 degrees, on its diagonal", {0, 0, 45}, {1, 1, 1}, {310, 520, 0}, true},
+        {"turned 45 degrees, off it", {0, 0, 45}, {1, 1, 1}, {310, 440, 0}, false},
+        {"four times as tall, above", {}, {1, 4, 1}, {270, 515, 0}, true},
+        {"squeezed flat", {0, 0, 30}, {0, 1, 1}, centre, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.SetLocalEulerAngles(c.euler);
+        t.SetLocalScale(c.scale);
+        const int before = clicks;
+        Tap(c.at);
+        EXPECT_EQ(c.hits ? before + 1 : before, clicks);
+        EXPECT_EQ(c.hits, UI::IsPointerOverUI(scene(), {c.at.x, c.at.y}));
+    }
+}
+
 TEST_F(TapTest, PointerOverUIOnlyOverVisibleRaycastTargets) {
     Element("Panel", *canvas, Box(0, 1000, 200, 200),
             [](SceneObject& o) { o.AddComponent<Image>(ImageDef{.raycastTarget = true}); });

@@ -75,7 +75,7 @@ TEST_F(LevelUpControlTest, CoinPurchasesSpendThePriceAndRaiseLevelAndPrice) {
     Build(50);
     Upgrade& spin = up[SPIN];
     // Balance 50, price 20 -> 30, level 2, price 28, still affordable.
-    spin.button->Click();
+    Click(SPIN);
     EXPECT_EQ(totalCoin->Value(), 30);
     EXPECT_EQ(spin.level->Level(), 2);
     EXPECT_EQ(spin.label->GetText(), "SPEED 2");
@@ -88,12 +88,12 @@ TEST_F(LevelUpControlTest, CoinPurchasesSpendThePriceAndRaiseLevelAndPrice) {
     EXPECT_EQ(bought->CoinNeeded, 20) << "the price before the purchase";
 
     // 30 -> 2, level 3, price 36: out of reach now, and the control takes no more taps.
-    spin.button->Click();
+    Click(SPIN);
     EXPECT_EQ(totalCoin->Value(), 2);
     EXPECT_EQ(spin.price->GetText(), "36");
     EXPECT_EQ(spin.mng->State(), S::Deactive);
     EXPECT_FALSE(spin.button->Interactable());
-    spin.button->Click();
+    Click(SPIN);
     EXPECT_EQ(spin.level->Level(), 3);
     EXPECT_EQ(spin.records.size(), 2u);
     EXPECT_EQ(store.GetInt("TOTAL_COIN", -1), 2);
@@ -111,7 +111,7 @@ TEST_F(LevelUpControlTest, PurchaseWhoseSecondWriteFailsSavesNeither) {
     Build(50);
     Upgrade& spin = up[SPIN];
     store.FailWritesAfter(1);
-    spin.button->Click();
+    Click(SPIN);
     EXPECT_TRUE(store.Failed());
     EXPECT_EQ(store.GetInt("TOTAL_COIN", -1), 50);
     EXPECT_EQ(store.GetInt("SPIN_LEVEL", -1), 1);
@@ -182,7 +182,7 @@ TEST_P(LevelUpControlReward, RewardedLevelUpLeavesTheBalanceAlone) {
     ASSERT_EQ(spin.mng->State(), S::Reward);
     SetAdReady(c.readyAtTap);
 
-    spin.button->Click();
+    Click(SPIN);
     EXPECT_EQ(network.CallsOf("ShowRewardedAd").size(), c.readyAtTap ? 1u : 0u);
     if (c.readyAtTap) {
         EXPECT_EQ(spin.level->Level(), 1) << "nothing before the reward";

@@ -96,8 +96,19 @@ protected:
         network.ReportRewardReceived(REWARDED_ID);
         Step();
     }
-    // A press and release on the button through the touch path.
+    // A press and release on the button through the touch path, as a player taps: once the
+    // button's mode has stood long enough for taps to count (LevelUpBtn::KIND_CHANGE_GUARD).
     void Tap(int i) {
+        while (up[size_t(i)].btn->IgnoresTaps()) Step();
+        QuickTap(i);
+    }
+    // The button's listeners run as a tap's would, once its guard lets taps count.
+    void Click(int i) {
+        while (up[size_t(i)].btn->IgnoresTaps()) Step();
+        up[size_t(i)].button->Click();
+    }
+    // The same tap at once, whatever the button's guard.
+    void QuickTap(int i) {
         const Vec3 at = UI::TapPoint(*up[size_t(i)].button);
         finger.Press(at.x, at.y);
         Step();

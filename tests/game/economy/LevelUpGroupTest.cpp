@@ -48,7 +48,7 @@ TEST_F(LevelUpGroupTest, OneRewardedLevelUpPerVisitAcrossButtonsAndVisits) {
     group->Activate();
     ASSERT_EQ(States(), (States3{S::Reward, S::Reward, S::Reward}));
 
-    up[FUEL].button->Click();
+    Click(FUEL);
     SetAdReady(true); // the network has the next ad loaded by the time the first one ends
     WatchAdToTheEnd();
     EXPECT_EQ(up[FUEL].level->Level(), 2);
@@ -70,7 +70,7 @@ TEST_F(LevelUpGroupTest, OneRewardedLevelUpPerVisitAcrossButtonsAndVisits) {
     EXPECT_EQ(up[FUEL].price->GetText(), "28");
     // and keeps allowing them at the re-evaluations of the new visit: 5 + 15 buys spin.
     totalCoin->AddCoin(15);
-    up[SPIN].button->Click();
+    Click(SPIN);
     EXPECT_EQ(totalCoin->Value(), 0);
     EXPECT_EQ(States(), (States3{S::Reward, S::Reward, S::Reward}));
 }
@@ -91,10 +91,10 @@ TEST_P(LevelUpGroupPurchase, PurchaseReEvaluatesEveryButton) {
     SetAdReady(c.adReady);
     group->Activate();
     ASSERT_EQ(States(), (States3{S::Coin, S::Coin, S::Coin}));
-    up[SPIN].button->Click(); // 40 -> 20: spin's price 28 is out of reach, the others' 20 not
+    Click(SPIN); // 40 -> 20: spin's price 28 is out of reach, the others' 20 not
     EXPECT_EQ(up[SPIN].mng->State(), c.after[SPIN]);
     EXPECT_EQ(up[FUEL].mng->State(), S::Coin);
-    up[COIN].button->Click(); // 20 -> 0: fuel was affordable only before this purchase
+    Click(COIN); // 20 -> 0: fuel was affordable only before this purchase
     EXPECT_EQ(States(), c.after);
     EXPECT_EQ(totalCoin->Value(), 0);
 }
@@ -119,10 +119,10 @@ TEST_F(LevelUpGroupTest, EachLevelUpGivesOneHapticImpact) {
     Build(20);
     SetAdReady(true);
     group->Activate();
-    up[SPIN].button->Click(); // coins
+    Click(SPIN); // coins
     EXPECT_EQ(haptics.impacts, std::vector<HapticImpact>{HapticImpact::Light});
     ASSERT_EQ(up[FUEL].mng->State(), S::Reward);
-    up[FUEL].button->Click();
+    Click(FUEL);
     EXPECT_EQ(haptics.impacts.size(), 1u) << "not at the tap on the offer";
     WatchAdToTheEnd();
     EXPECT_EQ(haptics.impacts.size(), 2u);
@@ -133,7 +133,7 @@ TEST_F(LevelUpGroupTest, WithoutTheHapticsSwitchTheLevelUpGoesOn) {
     Build(20);
     group->Activate();
     log.Clear();
-    up[SPIN].button->Click();
+    Click(SPIN);
     EXPECT_EQ(up[SPIN].level->Level(), 2);
     EXPECT_TRUE(haptics.impacts.empty());
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "HapticActiveManageris nothing"));

@@ -36,6 +36,13 @@ protected:
         Step(); // the formats are set up and loading
     }
 
+    // A player reads a button before tapping it: an upgrade button's taps wait out its guard
+    // after a change of mode.
+    void Tap(Button& button) {
+        if (const LevelUpBtn* view = button.GetComponent<LevelUpBtn>())
+            while (view->IgnoresTaps()) Step();
+        GameSceneTest::Tap(button);
+    }
     LevelUpManager& Mng(Upgrade u) { return *Player()._levelUpGroup->_levelUpMngs[u]; }
     LevelUpBtn& View(Upgrade u) { return *Mng(u)._levelUpBtn; }
     Button& ButtonOf(Upgrade u) { return *View(u)._button; }
