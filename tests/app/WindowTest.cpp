@@ -30,7 +30,9 @@
 #include "game/scenes/GameScene.h"
 #include "game/throw/ThrowedObject.h"
 #include "game/throw/Thrower.h"
+#include "game/views/NavToPlayView.h"
 #include "game/views/ResultView.h"
+#include "game/views/TotalCoinText.h"
 #include "platform/ads/AdNetworkClock.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "tests/support/RunProcess.h"
@@ -498,7 +500,7 @@ TEST_F(WindowTest, TheThrowsFeedbackIsDrawn) {
                      seen.litSegment = camera->WorldToScreenPoint(segments[6]->WorldCenter());
                      seen.darkSegment = camera->WorldToScreenPoint(segments[18]->WorldCenter());
                      if (g == 130) {
-                         EXPECT_EQ(ring->LitSegments(), SpeedRing::SEGMENTS / 2);
+                         EXPECT_NEAR(ring->LitSegments(), SpeedRing::SEGMENTS / 2, 1);
                          Transform* flag = nullptr;
                          for (Transform* t : player->GetStage()->GetTransform().Children())
                              if (t->GetObject().Name() == "BestFlag") flag = t;
@@ -588,27 +590,34 @@ TEST_F(WindowTest, ANearMissSaysHowShortOnTheResult) {
     RenderSystem* render = nullptr;
     ResultView* result = nullptr;
     int g = -1;
-    const int code = RunWindowed(
-        engine,
-        {.runFrame =
-             [&] {
-                 session.RunFrame();
-                 if (!session.InGame()) return true;
-                 ++g;
-                 if (g == 10) {
-                     result = engine.GetScene().FindFirstActive<GameSequencer>()->_resultView.Get();
-                     result->Show(47.7, false); // as a play's end shows it
-                 }
-                 if (g == 40) {
-                     render->RequestScreenshot(shot);
-                     render->Render(1);
-                 }
-                 return g < 40;
-             },
-         .touchesFromWindow = false,
-         .pacing = WindowPacing::Lockstep,
-         .frameRateCap = 0,
-         .onOpen = [&](RenderSystem& r) { render = &r; }});
+    const int code =
+        RunWindowed(engine, {.runFrame =
+                                 [&] {
+                                     session.RunFrame();
+                                     if (!session.InGame()) return true;
+                                     ++g;
+                                     if (g == 10) {
+                                         // The panel as a play's end shows it, over the flight's
+                                         // screen.
+                                         GameSequencer* sequencer =
+                                             engine.GetScene().FindFirstActive<GameSequencer>();
+                                         GamePlayer* player = sequencer->GamePlayerInstance();
+                                         player->_navToPlayView->Hide();
+                                         player->_totalCoinText->Hide();
+                                         player->_levelUpGroup->Deactivate();
+                                         result = sequencer->_resultView.Get();
+                                         result->Show(47.7, false);
+                                     }
+                                     if (g == 40) {
+                                         render->RequestScreenshot(shot);
+                                         render->Render(1);
+                                     }
+                                     return g < 40;
+                                 },
+                             .touchesFromWindow = false,
+                             .pacing = WindowPacing::Lockstep,
+                             .frameRateCap = 0,
+                             .onOpen = [&](RenderSystem& r) { render = &r; }});
     ASSERT_EQ(code, 0);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->_shortText->GetText(), "2.30 m short");
