@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -448,6 +449,14 @@ Average Around(const Png& png, Vec3 at, int r = 3) {
     return Mean(png, x - r, y - r, x + r + 1, y + r + 1);
 }
 
+// Game frames in batches of `frames`, so the window draws once a batch; a test draws its
+// pictures itself, at the frame it wants them.
+bool InBatches(const std::function<bool()>& step, int frames = 16) {
+    for (int i = 0; i < frames; ++i)
+        if (!step()) return false;
+    return true;
+}
+
 // The throw's feedback as the window draws it, in one upgraded play with a best of 14 m
 // before it: the speed ring half full and full, the best's flag on the course, a break's
 // shake (the same frame drawn with and without it), "GOAL!" in flight and "NEW BEST" on the
@@ -473,80 +482,76 @@ TEST_F(WindowTest, TheThrowsFeedbackIsDrawn) {
         int goalWait = -1, resultWait = -1;
     } seen;
     int g = -1; // frames of the game scene
-    const int code = RunWindowed(
-        engine,
-        {.runFrame =
-             [&] {
-                 session.RunFrame();
-                 if (!session.InGame()) return true;
-                 ++g;
-                 Scene& scene = engine.GetScene();
-                 GameSequencer* sequencer = scene.FindFirstActive<GameSequencer>();
-                 GamePlayer* player = sequencer->GamePlayerInstance();
-                 ScriptedTouchSource& finger = session.Finger();
-                 if (g == 30) finger.Press(270, 300);
-                 if (g > 30 && g <= 240) finger.MoveTo(g % 2 ? 230.0f : 310.0f, 300);
-                 if (g == 241) finger.Release();
-                 const Camera* camera = Camera::Main(scene);
-                 if (g == 130 || g == 236) {
-                     // Segments on either side: 6 of 24 round (lit from half full), and 18.
-                     SpeedRing* ring = player->GetObject().GetComponentInChildren<SpeedRing>();
-                     std::vector<const MeshRenderer*> segments;
-                     for (const auto& c : ring->GetObject().Components())
-                         if (auto* m = dynamic_cast<const MeshRenderer*>(c.get()))
-                             segments.push_back(m);
-                     EXPECT_EQ(segments.size(), static_cast<size_t>(SpeedRing::SEGMENTS));
-                     if (segments.size() < 24) return false;
-                     seen.litSegment = camera->WorldToScreenPoint(segments[6]->WorldCenter());
-                     seen.darkSegment = camera->WorldToScreenPoint(segments[18]->WorldCenter());
-                     if (g == 130) {
-                         EXPECT_NEAR(ring->LitSegments(), SpeedRing::SEGMENTS / 2, 1);
-                         Transform* flag = nullptr;
-                         for (Transform* t : player->GetStage()->GetTransform().Children())
-                             if (t->GetObject().Name() == "BestFlag") flag = t;
-                         EXPECT_NE(flag, nullptr);
-                         if (!flag) return false;
-                         seen.pennant =
-                             camera->WorldToScreenPoint(flag->Position() + Vec3{1.7f, 7.9f, 0});
-                         shoot("ring-half.png");
-                     } else {
-                         EXPECT_TRUE(ring->IsFull());
-                         shoot("ring-full.png");
-                     }
-                 }
-                 ThrowedObject* weapon = player->_thrower->WeaponInstance();
-                 const bool thrown = weapon && weapon->Rb() && !weapon->Rb()->IsKinematic();
-                 if (thrown && g > 241 && g < 250) finger.Press(270, 300); // boost throughout
-                 ViewShake* shake = scene.FindFirstActive<ViewShake>();
-                 ViewOffset* offset = camera->GetObject().GetComponent<ViewOffset>();
-                 if (thrown && !seen.shaken && shake->Amplitude() > 0.3f) {
-                     seen.shaken = true;
-                     seen.cameraAtShake = camera->GetTransform().Position();
-                     shoot("shake.png");
-                     const Vec3 kept = offset->Offset();
-                     offset->SetOffset({});
-                     shoot("still.png");
-                     offset->SetOffset(kept);
-                     EXPECT_EQ(camera->GetTransform().Position().z, seen.cameraAtShake.z);
-                 }
-                 GoalCelebration* goal = scene.FindFirstActive<GoalCelebration>();
-                 if (goal->Celebrations() == 1 && seen.goalWait < 0) seen.goalWait = 12;
-                 if (seen.goalWait > 0 && --seen.goalWait == 0) {
-                     seen.goal = true;
-                     shoot("goal.png");
-                 }
-                 ResultView* result = sequencer->_resultView.Get();
-                 if (result->GetObject().ActiveSelf() && seen.resultWait < 0) seen.resultWait = 30;
-                 if (seen.resultWait > 0 && --seen.resultWait == 0) {
-                     seen.result = true;
-                     shoot("newbest.png");
-                 }
-                 return !seen.result && g < 60 * 60;
-             },
-         .touchesFromWindow = false,
-         .pacing = WindowPacing::Lockstep,
-         .frameRateCap = 0,
-         .onOpen = [&](RenderSystem& r) { render = &r; }});
+    auto step = [&] {
+        session.RunFrame();
+        if (!session.InGame()) return true;
+        ++g;
+        Scene& scene = engine.GetScene();
+        GameSequencer* sequencer = scene.FindFirstActive<GameSequencer>();
+        GamePlayer* player = sequencer->GamePlayerInstance();
+        ScriptedTouchSource& finger = session.Finger();
+        if (g == 30) finger.Press(270, 300);
+        if (g > 30 && g <= 240) finger.MoveTo(g % 2 ? 230.0f : 310.0f, 300);
+        if (g == 241) finger.Release();
+        const Camera* camera = Camera::Main(scene);
+        if (g == 130 || g == 236) {
+            // Segments on either side: 6 of 24 round (lit from half full), and 18.
+            SpeedRing* ring = player->GetObject().GetComponentInChildren<SpeedRing>();
+            std::vector<const MeshRenderer*> segments;
+            for (const auto& c : ring->GetObject().Components())
+                if (auto* m = dynamic_cast<const MeshRenderer*>(c.get())) segments.push_back(m);
+            EXPECT_EQ(segments.size(), static_cast<size_t>(SpeedRing::SEGMENTS));
+            if (segments.size() < 24) return false;
+            seen.litSegment = camera->WorldToScreenPoint(segments[6]->WorldCenter());
+            seen.darkSegment = camera->WorldToScreenPoint(segments[18]->WorldCenter());
+            if (g == 130) {
+                EXPECT_NEAR(ring->LitSegments(), SpeedRing::SEGMENTS / 2, 1);
+                Transform* flag = nullptr;
+                for (Transform* t : player->GetStage()->GetTransform().Children())
+                    if (t->GetObject().Name() == "BestFlag") flag = t;
+                EXPECT_NE(flag, nullptr);
+                if (!flag) return false;
+                seen.pennant = camera->WorldToScreenPoint(flag->Position() + Vec3{1.7f, 7.9f, 0});
+                shoot("ring-half.png");
+            } else {
+                EXPECT_TRUE(ring->IsFull());
+                shoot("ring-full.png");
+            }
+        }
+        ThrowedObject* weapon = player->_thrower->WeaponInstance();
+        const bool thrown = weapon && weapon->Rb() && !weapon->Rb()->IsKinematic();
+        if (thrown && g > 241 && g < 250) finger.Press(270, 300); // boost throughout
+        ViewShake* shake = scene.FindFirstActive<ViewShake>();
+        ViewOffset* offset = camera->GetObject().GetComponent<ViewOffset>();
+        if (thrown && !seen.shaken && shake->Amplitude() > 0.3f) {
+            seen.shaken = true;
+            seen.cameraAtShake = camera->GetTransform().Position();
+            shoot("shake.png");
+            const Vec3 kept = offset->Offset();
+            offset->SetOffset({});
+            shoot("still.png");
+            offset->SetOffset(kept);
+            EXPECT_EQ(camera->GetTransform().Position().z, seen.cameraAtShake.z);
+        }
+        GoalCelebration* goal = scene.FindFirstActive<GoalCelebration>();
+        if (goal->Celebrations() == 1 && seen.goalWait < 0) seen.goalWait = 12;
+        if (seen.goalWait > 0 && --seen.goalWait == 0) {
+            seen.goal = true;
+            shoot("goal.png");
+        }
+        ResultView* result = sequencer->_resultView.Get();
+        if (result->GetObject().ActiveSelf() && seen.resultWait < 0) seen.resultWait = 30;
+        if (seen.resultWait > 0 && --seen.resultWait == 0) {
+            seen.result = true;
+            shoot("newbest.png");
+        }
+        return !seen.result && g < 60 * 60;
+    };
+    const int code = RunWindowed(engine, {.runFrame = [&] { return InBatches(step); },
+                                          .touchesFromWindow = false,
+                                          .pacing = WindowPacing::Lockstep,
+                                          .frameRateCap = 0,
+                                          .onOpen = [&](RenderSystem& r) { render = &r; }});
     ASSERT_EQ(code, 0);
     ASSERT_TRUE(seen.shaken) << "no break shook the view";
     ASSERT_TRUE(seen.goal) << "the flight never passed the goal";
@@ -590,34 +595,32 @@ TEST_F(WindowTest, ANearMissSaysHowShortOnTheResult) {
     RenderSystem* render = nullptr;
     ResultView* result = nullptr;
     int g = -1;
-    const int code =
-        RunWindowed(engine, {.runFrame =
-                                 [&] {
-                                     session.RunFrame();
-                                     if (!session.InGame()) return true;
-                                     ++g;
-                                     if (g == 10) {
-                                         // The panel as a play's end shows it, over the flight's
-                                         // screen.
-                                         GameSequencer* sequencer =
-                                             engine.GetScene().FindFirstActive<GameSequencer>();
-                                         GamePlayer* player = sequencer->GamePlayerInstance();
-                                         player->_navToPlayView->Hide();
-                                         player->_totalCoinText->Hide();
-                                         player->_levelUpGroup->Deactivate();
-                                         result = sequencer->_resultView.Get();
-                                         result->Show(47.7, false);
-                                     }
-                                     if (g == 40) {
-                                         render->RequestScreenshot(shot);
-                                         render->Render(1);
-                                     }
-                                     return g < 40;
-                                 },
-                             .touchesFromWindow = false,
-                             .pacing = WindowPacing::Lockstep,
-                             .frameRateCap = 0,
-                             .onOpen = [&](RenderSystem& r) { render = &r; }});
+    auto step = [&] {
+        session.RunFrame();
+        if (!session.InGame()) return true;
+        ++g;
+        if (g == 10) {
+            // The panel as a play's end shows it, over the flight's
+            // screen.
+            GameSequencer* sequencer = engine.GetScene().FindFirstActive<GameSequencer>();
+            GamePlayer* player = sequencer->GamePlayerInstance();
+            player->_navToPlayView->Hide();
+            player->_totalCoinText->Hide();
+            player->_levelUpGroup->Deactivate();
+            result = sequencer->_resultView.Get();
+            result->Show(47.7, false);
+        }
+        if (g == 40) {
+            render->RequestScreenshot(shot);
+            render->Render(1);
+        }
+        return g < 40;
+    };
+    const int code = RunWindowed(engine, {.runFrame = [&] { return InBatches(step); },
+                                          .touchesFromWindow = false,
+                                          .pacing = WindowPacing::Lockstep,
+                                          .frameRateCap = 0,
+                                          .onOpen = [&](RenderSystem& r) { render = &r; }});
     ASSERT_EQ(code, 0);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->_shortText->GetText(), "2.30 m short");
