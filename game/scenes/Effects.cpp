@@ -138,3 +138,16 @@ EffectDef effects::SandBurst() {
              .endSize = 2.5f,
              .sizeScale = 4}};
 }
+EffectDef effects::Confetti(int variant) {
+    static constexpr uint32_t COLOURS[CONFETTI_COLOURS] = {0xff4d8d, 0x3fc8ff, 0xffd23f};
+    const int i = variant < 0 ? 0 : variant % CONFETTI_COLOURS;
+    ParticleEffectDef def =
+        Burst({.count = 40, .speed = 16, .lifetime = 1.6f, .seed = 31 + static_cast<uint32_t>(i)});
+    def.coneAngle = 35;
+    def.gravityModifier = 0.6f;
+    return {def,
+            {.startColor = Rgb(COLOURS[i]),
+             .endColor = Rgb(COLOURS[i], 0.2f),
+             .endSize = 0.8f,
+             .sizeScale = 2.5f}};
+}

@@ -26,4 +26,7 @@ EffectDef ToothSparks();
 EffectDef BodyKnock();
 EffectDef ObstructionBurst();
 EffectDef SandBurst();
+// The goal's confetti: one colour of it per variant (0 to CONFETTI_COLOURS - 1), shot upward.
+inline constexpr int CONFETTI_COLOURS = 3;
+EffectDef Confetti(int variant);
 } // namespace effects

@@ -8,6 +8,7 @@
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/ViewOffset.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -26,11 +27,16 @@
 #include "game/economy/SpinLevelCalcurator.h"
 #include "game/economy/TotalCoin.h"
 #include "game/economy/TotalCoinApplyer.h"
+#include "game/feedback/BestDistance.h"
+#include "game/feedback/BestFlag.h"
 #include "game/feedback/DistanceMeasure.h"
 #include "game/feedback/DistanceView.h"
+#include "game/feedback/GoalCelebration.h"
 #include "game/feedback/HapticActiveManager.h"
+#include "game/feedback/SpeedRing.h"
 #include "game/feedback/TargetFollowCamera.h"
 #include "game/feedback/UIEffector.h"
+#include "game/feedback/ViewShake.h"
 #include "game/gameflow/GamePlayer.h"
 #include "game/gameflow/GameSequencer.h"
 #include "game/gameflow/Stage.h"
@@ -53,6 +59,8 @@
 #include "game/throw/Thrower.h"
 #include "game/throw/TimeScaler.h"
 #include "game/throw/Weapons.h"
+#include "game/views/ResultView.h"
+#include "game/views/WorldLabel.h"
 #include "game/world/Course.h"
 #include "game/world/Ground.h"
 #include "game/world/Obstruction.h"
@@ -389,6 +397,11 @@ void BuildGamePlayer(SceneObject& root, Ref<DistanceMeasure> measure, const Game
                     .defaultState = "Idle"});
 
     Thrower& thrower = man.AddComponent<Thrower>();
+    // Round the feet, on the play's root: the ring does not turn with the thrower.
+    Child(root, "SpeedRing", {0, 0.6f, 0}, [&](SceneObject& o) {
+        o.AddComponent<SpeedRing>()._thrower = thrower;
+        GameLook::Give(o, Looks::SpeedRing);
+    });
     thrower._weaponPositionTf = hand;
     thrower._throwSpeedRate = THROW_SPEED_RATE;
     thrower._manAnimator = animator;
@@ -551,6 +564,8 @@ CourseAssets BuildCourseAssets(SceneObject& prefabs, const StageAssets& assets) 
 struct CourseLinks {
     Ref<TargetFollowCamera> follow;
     Ref<PlayTimes> playTimes;
+    Ref<BestDistance> best;
+    Ref<WorldLabel> bestLabel;
 };
 
 void BuildStage(SceneObject& root, const CourseAssets& assets, const CourseLinks& links) {
@@ -561,6 +576,13 @@ void BuildStage(SceneObject& root, const CourseAssets& assets, const CourseLinks
     GameLook::Give(*goal, Looks::GoalArch);
     GameLook::Give(*start, Looks::StartPad);
     GameLook::Give(root, [start, goal](SceneObject& o) { Looks::CourseField(o, start, goal); });
+    Child(root, "BestFlag", {}, [&](SceneObject& o) {
+        BestFlag& flag = o.AddComponent<BestFlag>();
+        flag._best = links.best;
+        flag._label = links.bestLabel;
+        flag._startMarker = start;
+        GameLook::Give(o, Looks::BestFlag);
+    });
     // The ground, the props and the crowd come as the weapon flies.
     Course& course = root.AddComponent<Course>();
     course._groundTile = assets.tile;
@@ -600,6 +622,7 @@ void BuildGameScene(Scene& scene) {
     // The camera and its three framings.
     SceneObject& cameras = scene.Spawn("Cameras");
     Camera& main = CameraAt(cameras, "MainCamera", {-14, 10, -16}, {18, 40, 0}, 60);
+    Ref<ViewOffset> shakenView = main.GetObject().AddComponent<ViewOffset>();
     Camera& title = CameraAt(cameras, "TitleCamera", {-14, 10, -16}, {18, 40, 0}, 60);
     Camera& human = CameraAt(cameras, "HumanCamera", {0, 9, -20}, {14, 0, 0}, 55);
     Camera& weapon = CameraAt(cameras, "WeaponCamera", {-5, 6, -16}, {12, 17, 0}, 62);
@@ -639,6 +662,11 @@ void BuildGameScene(Scene& scene) {
             Notifications::DebugSchedule(o.GetScene().GetEngine());
     });
     Ref<DistanceView> view = screens.distanceView;
+    Ref<BestDistance> best;
+    Child(managers, "BestDistance", {},
+          [&](SceneObject& o) { best = o.AddComponent<BestDistance>(); });
+    screens.resultView->_best = best;
+    screens.resultView->_goalDistance = GOAL_METRES;
 
     // The economy: the balance, the play count, the three upgrade levels and the play's reward.
     PlayStores stores = BuildStores(managers);
@@ -660,7 +688,7 @@ void BuildGameScene(Scene& scene) {
     // The start marker of the stage template stays for the scene's life, so distances are
     // measured from it whichever copy of the stage is in play.
     const CourseAssets courseAssets = BuildCourseAssets(prefabs, stageAssets);
-    const CourseLinks links{followCamera, stores.playTimes};
+    const CourseLinks links{followCamera, stores.playTimes, best, screens.bestFlagLabel};
     Template stage = scene.MakeTemplate(
         "Stage", [courseAssets, links](SceneObject& o) { BuildStage(o, courseAssets, links); });
     Ref<SceneObject> startMarker;
@@ -690,16 +718,40 @@ void BuildGameScene(Scene& scene) {
         sounds._canvas = screens.canvas;
         sounds._totalCoinText = screens.totalCoinText;
         sounds._levelUpGroup = levelUpGroup;
+        sounds._bestDistance = best;
         SoundToggle& toggle = o.AddComponent<SoundToggle>();
         toggle._button = screens.soundButton;
         toggle._label = screens.soundLabel;
         toggle._shownWith = screens.levelUpPanel;
     });
+    Ref<GameSequencer> sequencer;
     Child(managers, "GameSequencer", {}, [&](SceneObject& o) {
-        GameSequencer& sequencer = o.AddComponent<GameSequencer>();
-        sequencer._gamePlayerPref = gamePlayer;
-        sequencer._resultView = screens.resultView;
-        sequencer._coinReward = stores.coinReward;
-        sequencer._totalCoin = stores.totalCoin;
+        GameSequencer& s = o.AddComponent<GameSequencer>();
+        s._gamePlayerPref = gamePlayer;
+        s._resultView = screens.resultView;
+        s._coinReward = stores.coinReward;
+        s._totalCoin = stores.totalCoin;
+        sequencer = s;
+    });
+    // The feedback that watches each play: the jolt of its breaks, its goal.
+    Child(managers, "ViewShake", {}, [&](SceneObject& o) {
+        ViewShake& shake = o.AddComponent<ViewShake>();
+        shake._view = shakenView;
+        shake._sequencer = sequencer;
+    });
+    Template confetti = Prefab(prefabs, "Confetti", [](SceneObject& o) {
+        for (int i = 0; i < effects::CONFETTI_COLOURS; ++i)
+            Child(o, "Confetti", {static_cast<float>(i - 1) * 8, GoalCelebration::BANNER_HEIGHT, 0},
+                  [i](SceneObject& c) { AddEffect(c, effects::Confetti(i)); })
+                .GetTransform()
+                .SetLocalEulerAngles({-90, 0, 0}); // upward
+    });
+    Child(managers, "GoalCelebration", {}, [&](SceneObject& o) {
+        GoalCelebration& goal = o.AddComponent<GoalCelebration>();
+        goal._sequencer = sequencer;
+        goal._measure = measure;
+        goal._confetti = confetti;
+        goal._goalText = screens.goalText;
+        goal._banner = screens.goalBanner;
     });
 }

@@ -14,6 +14,8 @@
 #include "game/views/NavToPlayView.h"
 #include "game/views/ResultView.h"
 #include "game/views/TotalCoinText.h"
+#include "game/views/UIPop.h"
+#include "game/views/WorldLabel.h"
 #include "game/world/OneshotAnimatedObject.h"
 
 using namespace ui_build;
@@ -31,6 +33,28 @@ Text& AddLabel(SceneObject& o, std::string text, int size, UIColor color = WHITE
                TextAlignment alignment = TextAlignment::MiddleCenter) {
     return o.AddComponent<Text>(
         TextDef{.text = std::move(text), .fontSize = size, .color = color, .alignment = alignment});
+}
+
+// Over the world, so first under the canvas: drawn beneath every screen, catching no taps.
+Ref<WorldLabel> WorldLabelOf(SceneObject& canvas, std::string name, Vec2 size, int fontSize,
+                             UIColor color, float worldWidth) {
+    Ref<WorldLabel> label;
+    Element(canvas, std::move(name), At({0, 0}, size), [&](SceneObject& o) {
+        WorldLabel& l = o.AddComponent<WorldLabel>();
+        l._canvas = canvas.GetComponent<Canvas>();
+        l._group = o.AddComponent<CanvasGroup>(0.0f);
+        l._text = AddLabel(o, "", fontSize, color);
+        l._worldWidth = worldWidth;
+        label = l;
+    });
+    return label;
+}
+
+void BuildWorldLabels(SceneObject& canvas, GameScreens& out) {
+    // The goal's banner is 32 units wide; its text fills most of it.
+    out.goalBanner =
+        WorldLabelOf(canvas, "GoalBanner", {600, 140}, 120, {0.55f, 0.1f, 0.05f, 1}, 20);
+    out.bestFlagLabel = WorldLabelOf(canvas, "BestFlagLabel", {520, 90}, 56, WHITE, 0);
 }
 
 // Before the first touch: the prompt fades in over the play field, the balance sits top right,
@@ -122,15 +146,40 @@ void BuildResult(SceneObject& canvas, GameScreens& out) {
     SceneObject& panel = Element(canvas, "ResultPanel", wholeScreen, [](SceneObject& o) {
         o.AddComponent<Image>(ImageDef{.color = {0, 0, 0, 0.6f}, .raycastTarget = true});
     });
-    Element(panel, "Title", At({0.5f, 0.72f}, {900, 120}),
+    // What pops in; the dimmed field and the next button stay put, so a tap lands as ever.
+    SceneObject& content = Element(panel, "Content", UIRectDef::Fill());
+    UIPop& pop = content.AddComponent<UIPop>();
+    pop._group = content.AddComponent<CanvasGroup>();
+    Element(content, "Title", At({0.5f, 0.78f}, {900, 120}),
             [](SceneObject& o) { AddLabel(o, "RESULT", 88); });
     Ref<Text> distance;
-    Element(panel, "Distance", At({0.5f, 0.62f}, {900, 160}),
+    Element(content, "Distance", At({0.5f, 0.69f}, {900, 160}),
             [&](SceneObject& o) { distance = AddLabel(o, "0.00 m", 128); });
-    SceneObject& clear = Element(panel, "StageClear", At({0.5f, 0.53f}, {900, 110}),
+    SceneObject& newBest =
+        Element(content, "NewBest", At({0.5f, 0.61f}, {460, 96}),
+                [](SceneObject& o) { o.AddComponent<Image>(ImageDef{.color = GOLD}); });
+    Element(newBest, "Label", UIRectDef::Fill(), [](SceneObject& o) {
+        AddLabel(o, "NEW BEST", 64, {0.25f, 0.1f, 0.0f, 1});
+    });
+    SceneObject& clear = Element(content, "StageClear", At({0.5f, 0.535f}, {900, 110}),
                                  [](SceneObject& o) { AddLabel(o, "STAGE CLEAR!", 84, GOLD); });
+    // In the clear marker's place: a near miss is never a clear.
+    Ref<Text> shortBy;
+    SceneObject& shortRow =
+        Element(content, "Short", At({0.5f, 0.535f}, {900, 100}), [&](SceneObject& o) {
+            shortBy = AddLabel(o, "", 72, {1, 0.6f, 0.35f, 1});
+        });
+    Ref<Text> best;
+    Element(content, "Best", At({0.5f, 0.47f}, {900, 80}), [&](SceneObject& o) {
+        best = AddLabel(o, "", 56, {0.85f, 0.9f, 1, 1});
+    });
+    // An opaque plate, so the play's debris never shows through the coins.
+    SceneObject& plate =
+        Element(content, "CoinPlate", At({0.5f, 0.395f}, {640, 140}), [](SceneObject& o) {
+            o.AddComponent<Image>(ImageDef{.color = {0.09f, 0.1f, 0.16f, 1}});
+        });
     Ref<Text> coins;
-    Element(panel, "Coins", At({0.5f, 0.44f}, {900, 120}),
+    Element(plate, "Coins", UIRectDef::Fill(),
             [&](SceneObject& o) { coins = AddLabel(o, std::string(COIN_ICON) + "0", 96); });
     SceneObject& next =
         Element(panel, "NextButton", At({0.5f, 0.26f}, {560, 180}), [](SceneObject& o) {
@@ -144,8 +193,14 @@ void BuildResult(SceneObject& canvas, GameScreens& out) {
     view._distanceText = distance;
     view._stageClearObject = clear;
     view._coinText = coins;
+    view._bestText = best;
+    view._newBestObject = newBest;
+    view._shortText = shortBy;
+    view._pop = pop;
     out.resultView = view;
     clear.SetActive(false);
+    newBest.SetActive(false);
+    shortRow.SetActive(false);
     panel.SetActive(false); // hidden until a flight ends
 }
 
@@ -156,6 +211,7 @@ GameScreens BuildGameScreens(Scene& scene) {
     SceneObject& canvas = MakeCanvas(scene, "Canvas");
     canvas.GetComponent<Canvas>()->SetBottomInset(BANNER_AREA_HEIGHT);
     out.canvas = canvas;
+    BuildWorldLabels(canvas, out);
     BuildPrePlay(canvas, out);
     BuildFlight(canvas, out);
     BuildResult(canvas, out);
@@ -180,5 +236,20 @@ GameScreens BuildGameScreens(Scene& scene) {
         },
         &canvas.GetTransform());
     out.perfectText = perfect.object->GetComponent<OneshotAnimatedObject>();
+    // For a moment as the weapon passes the goal: pops in, holds, goes.
+    Template goal = OneshotAnimatedObject::MakeTemplate(
+        scene, "GoalText",
+        [](SceneObject& o) {
+            o.AddComponent<UIRect>(At({0.5f, 0.7f}, {1000, 220}));
+            UIPop& pop = o.AddComponent<UIPop>();
+            pop._group = o.AddComponent<CanvasGroup>(0.0f);
+            pop._playOnStart = true;
+            AddLabel(o, "GOAL!", 160, GOLD);
+            o.AddComponent<Animator>(
+                AnimatorDef{.states = {AnimState{.name = "Hold", .length = 1.2f, .loop = false}}});
+            o.AddComponent<OneshotAnimatedObject>();
+        },
+        &canvas.GetTransform());
+    out.goalText = goal.object->GetComponent<OneshotAnimatedObject>();
     return out;
 }

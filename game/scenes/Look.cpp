@@ -4,6 +4,7 @@
 #include "engine/render/GroundLook.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderAssets.h"
+#include "game/feedback/SpeedRing.h"
 #include "game/scenes/GameScene.h"
 
 #include <algorithm>
@@ -404,6 +405,37 @@ void Looks::CourseField(SceneObject& stage, const Ref<SceneObject>& start,
                                                  .stripeWidth = 0.7f,
                                                  .start = start,
                                                  .goal = goal});
+}
+
+void Looks::BestFlag(SceneObject& flag) {
+    Add(flag, {.shape = MeshShape::Cylinder,
+               .size = {0.35f, 9, 0.35f},
+               .center = {0, 4.5f, 0},
+               .color = palette::POST});
+    Add(flag, {.size = {3.2f, 2, 0.15f}, .center = {1.7f, 7.9f, 0}, .color = Rgb(0x9b59ff)});
+    Add(flag, {.shape = MeshShape::Cylinder,
+               .size = {1.6f, 0.1f, 1.6f},
+               .center = {0, 0.05f, 0},
+               .color = Rgb(0x9b59ff)});
+}
+
+// Flat tiles round the feet, wide enough to read from the chase camera behind the thrower.
+void Looks::SpeedRing(SceneObject& ring) {
+    ::SpeedRing* meter = ring.GetComponent<::SpeedRing>();
+    if (!meter) return;
+    constexpr float RADIUS = 3.6f;
+    std::vector<Ref<MeshRenderer>> segments;
+    for (int i = 0; i < ::SpeedRing::SEGMENTS; ++i) {
+        // Clockwise from the back, as the spin fills it.
+        const float angle = 360.0f * static_cast<float>(i) / ::SpeedRing::SEGMENTS;
+        const float a = angle * DEG2RAD;
+        segments.push_back(
+            Add(ring, {.size = {0.75f, 0.12f, 0.45f},
+                       .center = {RADIUS * std::sin(a), 0.08f, -RADIUS * std::cos(a)},
+                       .rotation = {0, -angle, 0},
+                       .color = palette::PLATFORM}));
+    }
+    meter->SetSegments(std::move(segments));
 }
 
 // ---- The queue.

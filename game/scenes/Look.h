@@ -69,4 +69,8 @@ void GroundTrees(SceneObject& ground, Vec3 size, Vec3 top);
 void GoalArch(SceneObject& goal);
 void StartPad(SceneObject& start);
 void CourseField(SceneObject& stage, const Ref<SceneObject>& start, const Ref<SceneObject>& goal);
+// The best throw's flag: a pole with a pennant, its foot at the object's origin.
+void BestFlag(SceneObject& flag);
+// The speed ring's segments round the thrower's feet, handed to the object's SpeedRing.
+void SpeedRing(SceneObject& ring);
 } // namespace Looks

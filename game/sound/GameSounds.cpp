@@ -9,6 +9,7 @@
 #include "game/ads/MediationManager.h"
 #include "game/economy/LevelUpGroupManager.h"
 #include "game/economy/LevelUpManager.h"
+#include "game/feedback/BestDistance.h"
 #include "game/gameflow/GamePlayer.h"
 #include "game/sound/SoundService.h"
 #include "game/throw/Chainsaw.h"
@@ -148,7 +149,9 @@ void GameSounds::FollowPlayer() {
         if (!self) return;
         self->StopLoops(0.4f);
         self->Play(Cue::Whoosh, {.gain = 0.7f, .bus = AudioBus::UI});
-        if (cleared) self->Play(Cue::Cheer, {.gain = 0.45f, .bus = AudioBus::UI});
+        // The result has taken the play's distance by now: the best says whether it beat it.
+        const bool newBest = self->_bestDistance && self->_bestDistance->IsNewBest();
+        if (cleared || newBest) self->Play(Cue::Cheer, {.gain = 0.45f, .bus = AudioBus::UI});
     });
 }
 

@@ -2,10 +2,10 @@
 // engine while the thrower spins (pitch and loudness with the spin against its limit), the rev
 // at the release, the flight's buzz rising while the boost burns and dying with the tank, the
 // teeth's grind, a crash per break (bigger props louder and lower, varied, capped in a burst),
-// a thud on the ground, the crowd as the saw flies past it; the PERFECT sting, the result's
-// whoosh, coin ticks while the counter counts, a click per button tap, a chime per level-up, a
-// buzz for a refused tap. A full-screen ad silences the game. Its variations draw from a
-// generator of its own, never from the game's.
+// a thud on the ground, the crowd as the saw flies past it and at a clear or a new best; the
+// PERFECT sting, the result's whoosh, coin ticks while the counter counts, a click per button
+// tap, a chime per level-up, a buzz for a refused tap. A full-screen ad silences the game. Its
+// variations draw from a generator of its own, never from the game's.
 #pragma once
 
 #include "engine/audio/Mixer.h"
@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+class BestDistance;
 class Collider;
 class GamePlayer;
 class LevelUpGroupManager;
@@ -33,6 +34,7 @@ public:
     Ref<SceneObject> _canvas; // every button on it clicks (or buzzes when refused)
     Ref<TotalCoinText> _totalCoinText;
     Ref<LevelUpGroupManager> _levelUpGroup;
+    Ref<BestDistance> _bestDistance; // a new best cheers as a clear does
 
     // The game bus's voices now, for the curious (tests).
     VoiceId EngineVoice() const { return _engineVoice; }

@@ -6,14 +6,18 @@
 #include "app/Session.h"
 #include "app/WindowControls.h"
 #include "app/WindowRunner.h"
+#include "engine/core/Camera.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedTouchSource.h"
 #include "engine/input/TouchRecorder.h"
 #include "engine/input/TouchScript.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ViewOffset.h"
 #include "engine/render/backend/RenderSystem.h"
 #include "engine/ui/UI.h"
 #include "game/ads/MediationManager.h"
@@ -21,8 +25,19 @@
 #include "game/economy/LevelUpGroupManager.h"
 #include "game/economy/LevelUpManager.h"
 #include "game/economy/TotalCoin.h"
+#include "game/feedback/BestDistance.h"
+#include "game/feedback/GoalCelebration.h"
+#include "game/feedback/SpeedRing.h"
+#include "game/feedback/ViewShake.h"
+#include "game/gameflow/GamePlayer.h"
 #include "game/gameflow/GameSequencer.h"
+#include "game/gameflow/Stage.h"
 #include "game/scenes/GameScene.h"
+#include "game/throw/ThrowedObject.h"
+#include "game/throw/Thrower.h"
+#include "game/views/NavToPlayView.h"
+#include "game/views/ResultView.h"
+#include "game/views/TotalCoinText.h"
 #include "game/world/OneshotAnimatedObject.h"
 #include "platform/ads/AdNetworkClock.h"
 #include "platform/ads/LocalAdNetwork.h"
@@ -1015,6 +1030,212 @@ TEST_F(WindowTest, EscapeClosesAnAdOnceItCanBeClosed) {
     EXPECT_EQ(close.y, session.AdCloseTapPoint()->y);
     escape();
     EXPECT_EQ(network.Snapshot().overlay.kind, AdOverlayKind::None);
+}
+
+// Pixels of a region (rows from the top) that `match`.
+template <class F>
+int Count(const Png& png, int x0, int y0, int x1, int y1, F match) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(png.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(png.width, x1); ++x) n += match(png.At(x, y));
+    return n;
+}
+bool Gold(const uint8_t* p) { return p[0] > 200 && p[1] > 150 && p[2] < 110; }
+// The mean of a small box round a screen point (bottom-left origin, as the engine gives them).
+Average Around(const Png& png, Vec3 at, int r = 3) {
+    const int x = static_cast<int>(at.x), y = png.height - 1 - static_cast<int>(at.y);
+    return Mean(png, x - r, y - r, x + r + 1, y + r + 1);
+}
+
+// Game frames in batches of `frames`, so the window draws once a batch; a test draws its
+// pictures itself, at the frame it wants them.
+bool InBatches(const std::function<bool()>& step, int frames = 16) {
+    for (int i = 0; i < frames; ++i)
+        if (!step()) return false;
+    return true;
+}
+
+// The throw's feedback as the window draws it, in one upgraded play with a best of 14 m
+// before it: the speed ring half full and full, the best's flag on the course, a break's
+// shake (the same frame drawn with and without it), "GOAL!" in flight and "NEW BEST" on the
+// result.
+TEST_F(WindowTest, TheThrowsFeedbackIsDrawn) {
+    store.SetFloat(BestDistance::BEST_DISTANCE_KEY, 14);
+    store.SetInt(GameSceneKeys::SPIN_LEVEL, 30);
+    store.SetInt(GameSceneKeys::FUEL_LEVEL, 30);
+    Engine engine;
+    Prefs::Install(engine, store);
+    std::ostringstream out;
+    PlaySession session(engine, out);
+    engine.GetScene().LoadSceneNow("GameScene");
+    RenderSystem* render = nullptr;
+    auto file = [&](const char* name) { return dir.File(name); };
+    auto shoot = [&](const char* name) {
+        render->RequestScreenshot(file(name));
+        render->Render(1);
+    };
+    struct Seen {
+        Vec3 litSegment, darkSegment, pennant, cameraAtShake;
+        bool shaken = false, goal = false, result = false;
+        int goalWait = -1, resultWait = -1;
+    } seen;
+    int g = -1; // frames of the game scene
+    auto step = [&] {
+        session.RunFrame();
+        if (!session.InGame()) return true;
+        ++g;
+        Scene& scene = engine.GetScene();
+        GameSequencer* sequencer = scene.FindFirstActive<GameSequencer>();
+        GamePlayer* player = sequencer->GamePlayerInstance();
+        ScriptedTouchSource& finger = session.Finger();
+        if (g == 30) finger.Press(270, 300);
+        if (g > 30 && g <= 240) finger.MoveTo(g % 2 ? 230.0f : 310.0f, 300);
+        if (g == 241) finger.Release();
+        const Camera* camera = Camera::Main(scene);
+        if (g == 130 || g == 236) {
+            // Segments on either side: 6 of 24 round (lit from half full), and 18.
+            SpeedRing* ring = player->GetObject().GetComponentInChildren<SpeedRing>();
+            std::vector<const MeshRenderer*> segments;
+            for (const auto& c : ring->GetObject().Components())
+                if (auto* m = dynamic_cast<const MeshRenderer*>(c.get())) segments.push_back(m);
+            EXPECT_EQ(segments.size(), static_cast<size_t>(SpeedRing::SEGMENTS));
+            if (segments.size() < 24) return false;
+            seen.litSegment = camera->WorldToScreenPoint(segments[6]->WorldCenter());
+            seen.darkSegment = camera->WorldToScreenPoint(segments[18]->WorldCenter());
+            if (g == 130) {
+                EXPECT_NEAR(ring->LitSegments(), SpeedRing::SEGMENTS / 2, 1);
+                Transform* flag = nullptr;
+                for (Transform* t : player->GetStage()->GetTransform().Children())
+                    if (t->GetObject().Name() == "BestFlag") flag = t;
+                EXPECT_NE(flag, nullptr);
+                if (!flag) return false;
+                seen.pennant = camera->WorldToScreenPoint(flag->Position() + Vec3{1.7f, 7.9f, 0});
+                shoot("ring-half.png");
+            } else {
+                EXPECT_TRUE(ring->IsFull());
+                shoot("ring-full.png");
+            }
+        }
+        ThrowedObject* weapon = player->_thrower->WeaponInstance();
+        const bool thrown = weapon && weapon->Rb() && !weapon->Rb()->IsKinematic();
+        if (thrown && g > 241 && g < 250) finger.Press(270, 300); // boost throughout
+        ViewShake* shake = scene.FindFirstActive<ViewShake>();
+        ViewOffset* offset = camera->GetObject().GetComponent<ViewOffset>();
+        if (thrown && !seen.shaken && shake->Amplitude() > 0.3f) {
+            seen.shaken = true;
+            seen.cameraAtShake = camera->GetTransform().Position();
+            shoot("shake.png");
+            const Vec3 kept = offset->Offset();
+            offset->SetOffset({});
+            shoot("still.png");
+            offset->SetOffset(kept);
+            EXPECT_EQ(camera->GetTransform().Position().z, seen.cameraAtShake.z);
+        }
+        GoalCelebration* goal = scene.FindFirstActive<GoalCelebration>();
+        if (goal->Celebrations() == 1 && seen.goalWait < 0) seen.goalWait = 12;
+        if (seen.goalWait > 0 && --seen.goalWait == 0) {
+            seen.goal = true;
+            shoot("goal.png");
+        }
+        ResultView* result = sequencer->_resultView.Get();
+        if (result->GetObject().ActiveSelf() && seen.resultWait < 0) seen.resultWait = 30;
+        if (seen.resultWait > 0 && --seen.resultWait == 0) {
+            seen.result = true;
+            shoot("newbest.png");
+        }
+        return !seen.result && g < 60 * 60;
+    };
+    const int code = RunWindowed(engine, {.runFrame = [&] { return InBatches(step); },
+                                          .touchesFromWindow = false,
+                                          .pacing = WindowPacing::Lockstep,
+                                          .frameRateCap = 0,
+                                          .onOpen = [&](RenderSystem& r) { render = &r; }});
+    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(seen.shaken) << "no break shook the view";
+    ASSERT_TRUE(seen.goal) << "the flight never passed the goal";
+    ASSERT_TRUE(seen.result);
+
+    // The ring: half full lights one side only; full lights both.
+    const Png half = LoadPng(file("ring-half.png")), full = LoadPng(file("ring-full.png"));
+    ASSERT_GT(half.width, 0);
+    auto bright = [](Average a) { return a.r + a.g + a.b; };
+    EXPECT_GT(bright(Around(half, seen.litSegment)), bright(Around(half, seen.darkSegment)) + 90);
+    EXPECT_GT(bright(Around(full, seen.darkSegment)), bright(Around(half, seen.darkSegment)) + 90);
+    // The best's pennant, purple on the course ahead.
+    const Average pennant = Around(half, seen.pennant, 2);
+    EXPECT_GT(pennant.b, pennant.g + 40);
+    // The shake moves the whole drawn view; nothing else differs between the two drawings.
+    const Png shaken = LoadPng(file("shake.png")), still = LoadPng(file("still.png"));
+    int differ = 0;
+    for (size_t i = 0; i < shaken.rgba.size(); i += 4)
+        differ += std::abs(shaken.rgba[i] - still.rgba[i]) > 24;
+    EXPECT_GT(differ, shaken.width * shaken.height / 50) << "the shake moved the picture";
+    // "GOAL!" in gold across the upper middle; "NEW BEST" in gold on the result.
+    const Png goal = LoadPng(file("goal.png"));
+    EXPECT_GT(
+        Count(goal, goal.width / 5, goal.height / 5, goal.width * 4 / 5, goal.height * 2 / 5, Gold),
+        800);
+    const Png best = LoadPng(file("newbest.png"));
+    EXPECT_GT(Count(best, best.width / 4, best.height * 3 / 10, best.width * 3 / 4,
+                    best.height * 45 / 100, Gold),
+              2000);
+}
+
+// A near miss that is also a new best: the result says "NEW BEST" and "2.30 m short".
+TEST_F(WindowTest, ANearMissSaysHowShortOnTheResult) {
+    store.SetFloat(BestDistance::BEST_DISTANCE_KEY, 20);
+    Engine engine;
+    Prefs::Install(engine, store);
+    std::ostringstream out;
+    PlaySession session(engine, out);
+    engine.GetScene().LoadSceneNow("GameScene");
+    const std::string shot = dir.File("short.png");
+    RenderSystem* render = nullptr;
+    ResultView* result = nullptr;
+    int g = -1;
+    auto step = [&] {
+        session.RunFrame();
+        if (!session.InGame()) return true;
+        ++g;
+        if (g == 10) {
+            // The panel as a play's end shows it, over the flight's
+            // screen.
+            GameSequencer* sequencer = engine.GetScene().FindFirstActive<GameSequencer>();
+            GamePlayer* player = sequencer->GamePlayerInstance();
+            player->_navToPlayView->Hide();
+            player->_totalCoinText->Hide();
+            player->_levelUpGroup->Deactivate();
+            result = sequencer->_resultView.Get();
+            result->Show(47.7, false);
+        }
+        if (g == 40) {
+            render->RequestScreenshot(shot);
+            render->Render(1);
+        }
+        return g < 40;
+    };
+    const int code = RunWindowed(engine, {.runFrame = [&] { return InBatches(step); },
+                                          .touchesFromWindow = false,
+                                          .pacing = WindowPacing::Lockstep,
+                                          .frameRateCap = 0,
+                                          .onOpen = [&](RenderSystem& r) { render = &r; }});
+    ASSERT_EQ(code, 0);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->_shortText->GetText(), "2.30 m short");
+    EXPECT_TRUE(result->_newBestObject->ActiveSelf());
+    const Png png = LoadPng(shot);
+    ASSERT_GT(png.width, 0);
+    auto inRect = [&](const SceneObject& o, auto match) {
+        const std::optional<Rect> r = UI::ScreenRect(o);
+        if (!r) return 0;
+        return Count(png, static_cast<int>(r->x), png.height - static_cast<int>(r->YMax()),
+                     static_cast<int>(r->XMax()), png.height - static_cast<int>(r->y), match);
+    };
+    EXPECT_GT(inRect(result->_shortText->GetObject(),
+                     [](const uint8_t* p) { return p[0] > 200 && p[1] > 110 && p[1] < 200; }),
+              200)
+        << "the near miss's orange line";
+    EXPECT_GT(inRect(*result->_newBestObject, Gold), 5000) << "the gold badge";
 }
 
 } // namespace

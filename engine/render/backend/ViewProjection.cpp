@@ -1,7 +1,9 @@
 #include "engine/render/backend/ViewProjection.h"
 
 #include "engine/core/Camera.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/ViewOffset.h"
 
 #include <cmath>
 
@@ -38,6 +40,11 @@ CameraView MakeCameraView(const Camera& camera, float aspect, const PoseShift& s
     v.right = shift.Direction(q * Vec3::Right());
     v.up = shift.Direction(q * Vec3::Up());
     v.forward = shift.Direction(q * Vec3::Forward());
+    // A shake moves what is drawn, never the camera itself.
+    if (const ViewOffset* nudge = camera.GetObject().GetComponent<ViewOffset>()) {
+        const Vec3 o = nudge->Offset();
+        v.eye = v.eye + v.right * o.x + v.up * o.y + v.forward * o.z;
+    }
     v.aspect = aspect > 0 ? aspect : 1;
     v.tanHalfFovY = std::tan(camera.FieldOfView() * DEG2RAD * 0.5f);
     v.nearPlane = camera.NearClipPlane();

@@ -24,5 +24,6 @@ struct CameraView {
     float nearPlane = 0.3f, farPlane = 1000;
 };
 
-// From the camera's world pose, moved by `shift` when it is drawn between two frames.
+// From the camera's world pose, moved by `shift` when it is drawn between two frames, and by
+// the camera's ViewOffset when it has one.
 CameraView MakeCameraView(const Camera& camera, float aspect, const PoseShift& shift = {});

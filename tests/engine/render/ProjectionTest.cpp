@@ -2,6 +2,7 @@
 // drawn is where touches and screen-space effects think it is.
 #include "engine/core/Camera.h"
 #include "engine/core/Screen.h"
+#include "engine/render/ViewOffset.h"
 #include "engine/render/backend/ViewProjection.h"
 #include "tests/support/SceneTest.h"
 
@@ -37,6 +38,23 @@ TEST_F(Projection, MatchesTheCameraInPixelsAndDepthOrder) {
     const Vec3 eye = o.GetTransform().Position(), fwd = o.GetTransform().Forward();
     EXPECT_NEAR(view.viewProjection.Project(eye + fwd * 0.5f).z, -1, 1e-4f);
     EXPECT_NEAR(view.viewProjection.Project(eye + fwd * 500).z, 1, 1e-3f);
+}
+
+// A ViewOffset moves the drawn eye along the camera's own axes; the camera stays where it is.
+TEST_F(Projection, AViewOffsetMovesTheDrawnEyeOnly) {
+    SceneObject& o = Spawn("Camera", [](SceneObject& c) { c.AddComponent<Camera>(); });
+    o.GetTransform().SetPosition({-14, 10, -16});
+    o.GetTransform().SetEulerAngles({18, 40, 0});
+    const Camera& camera = *o.GetComponent<Camera>();
+    const CameraView before = MakeCameraView(camera, 0.5625f);
+    o.AddComponent<ViewOffset>().SetOffset({0.5f, -0.25f, 0});
+    const CameraView after = MakeCameraView(camera, 0.5625f);
+    const Vec3 moved = after.eye - before.eye;
+    EXPECT_NEAR(Dot(moved, before.right), 0.5f, 1e-5f);
+    EXPECT_NEAR(Dot(moved, before.up), -0.25f, 1e-5f);
+    EXPECT_NEAR(Dot(moved, before.forward), 0, 1e-5f);
+    EXPECT_EQ(after.forward.z, before.forward.z) << "it moves, never turns";
+    EXPECT_EQ(o.GetTransform().Position().x, -14);
 }
 
 } // namespace

@@ -102,3 +102,31 @@ TEST_F(GameSceneTest, OneTapOnNextAfterManyPlaysBanksOnceAndStartsOnePlay) {
         EXPECT_FALSE(Thrown());
     }
 }
+
+TEST(ResultViewShortText, ANearMissSaysHowFarShortItCame) {
+    struct Case {
+        double distance, goal;
+        bool cleared;
+        const char* text;
+    };
+    for (Case c : {Case{47.7, 50, false, "2.30 m short"}, Case{45.01, 50, false, "4.99 m short"},
+                   Case{45, 50, false, ""}, Case{30, 50, false, ""}, Case{50, 50, true, ""},
+                   Case{49.999, 50, true, ""}, Case{60, 50, false, ""}, Case{9.5, 0, false, ""}}) {
+        SCOPED_TRACE(c.distance);
+        EXPECT_EQ(ResultView::ShortText(c.distance, c.goal, c.cleared), c.text);
+    }
+}
+
+TEST_F(ResultViewTest, TheNearMissLineShowsOnlyForANearMiss) {
+    Ref<Text> shortBy =
+        Spawn(
+            "Short", [](SceneObject& o) { o.AddComponent<Text>(); }, &view->GetTransform())
+            .GetComponent<Text>();
+    view->_shortText = shortBy;
+    view->_goalDistance = 50;
+    view->Show(47.7, false);
+    EXPECT_EQ(shortBy->GetText(), "2.30 m short");
+    EXPECT_TRUE(shortBy->GetObject().ActiveSelf());
+    view->Show(50, true);
+    EXPECT_FALSE(shortBy->GetObject().ActiveSelf());
+}
