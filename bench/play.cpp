@@ -2,8 +2,10 @@
 // the limit, the release, boosts in flight and the obstructions it breaks. Reports plays per
 // second of wall time, the worst frame (all frames; the flight's, where the breaks burst; and
 // those that set up the next play), and the game's own cost against the physics step's in the
-// same run. The second bench plays with the local ads network on its stepped clock, as the
-// executable runs headless, so the network's share of a play shows too.
+// same run, with each phase's frames, frame cost and physics share (waiting, spinning, thrown,
+// ended) and the play's speed against real time. The second bench plays with the local ads network
+// on its stepped clock, as the executable runs headless, so the network's share of a play shows
+// too.
 #include "app/Session.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <optional>
 #include <sstream>
+#include <string>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -70,15 +73,22 @@ static void WholePlays(benchmark::State& state, bool withAds) {
 
     double worst = 0, worstFlight = 0, worstSwitch = 0, total = 0;
     int64_t frames = 0;
+    // Time and frames by the phase a frame began in: where a play's cost lies.
+    double phaseTime[4] = {}, phasePhysics[4] = {};
+    int64_t phaseFrames[4] = {};
     for (auto _ : state) {
         const int next = session.PlaysDone() + 1;
         while (session.PlaysDone() < next) {
             const PlayReport::Phase phase = session.Report().CurrentPhase();
             const Clock::time_point began = Clock::now();
+            const double physicsBefore = physics.total;
             session.RunFrame();
+            phasePhysics[static_cast<int>(phase)] += physics.total - physicsBefore;
             const double took = Seconds(Clock::now() - began);
             total += took;
             ++frames;
+            phaseTime[static_cast<int>(phase)] += took;
+            ++phaseFrames[static_cast<int>(phase)];
             worst = std::max(worst, took);
             if (phase == PlayReport::Phase::Thrown) worstFlight = std::max(worstFlight, took);
             // The tap on next makes the next play (a fresh stage and copy), and the frames
@@ -106,6 +116,16 @@ static void WholePlays(benchmark::State& state, bool withAds) {
     state.counters["longest_play_frames"] = static_cast<double>(longest);
     state.counters["game_over_physics"] = (total - physics.total) / physics.total;
     state.counters["metres_per_play"] = distance / plays;
+    state.counters["real_time_x"] = static_cast<double>(frames) / 60.0 / total;
+    static constexpr const char* PHASES[] = {"waiting", "spinning", "thrown", "ended"};
+    for (int p = 0; p < 4; ++p) {
+        state.counters[std::string(PHASES[p]) + "_frames_per_play"] =
+            static_cast<double>(phaseFrames[p]) / plays;
+        state.counters[std::string(PHASES[p]) + "_frame_us"] =
+            phaseFrames[p] ? 1e6 * phaseTime[p] / static_cast<double>(phaseFrames[p]) : 0;
+        state.counters[std::string(PHASES[p]) + "_physics_us"] =
+            phaseFrames[p] ? 1e6 * phasePhysics[p] / static_cast<double>(phaseFrames[p]) : 0;
+    }
     state.counters["broken_per_play"] = broken / plays;
 }
 static void BM_WholePlay(benchmark::State& state) { WholePlays(state, false); }

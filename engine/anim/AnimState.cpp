@@ -17,7 +17,7 @@ auto SampleKeys(const std::vector<Key>& keys, float t, Mix mix) -> decltype(keys
 }
 } // namespace
 
-Pose SampleState(const AnimState& state, float seconds) {
+float StateTime(const AnimState& state, float seconds) {
     float t = seconds;
     if (state.length > 0) {
         if (state.loop) {
@@ -27,18 +27,28 @@ Pose SampleState(const AnimState& state, float seconds) {
             t = Clamp(seconds, 0.0f, state.length);
         }
     }
+    return t;
+}
+
+std::optional<Vec3> SamplePosition(const BoneTrack& track, float time) {
+    if (track.positions.empty()) return std::nullopt;
+    return SampleKeys(track.positions, time, [](Vec3 a, Vec3 b, float f) { return Lerp(a, b, f); });
+}
+
+std::optional<Quat> SampleRotation(const BoneTrack& track, float time) {
+    if (track.rotations.empty()) return std::nullopt;
+    return SampleKeys(track.rotations, time,
+                      [](Quat a, Quat b, float f) { return Slerp(a, b, f); });
+}
+
+Pose SampleState(const AnimState& state, float seconds) {
+    const float t = StateTime(state, seconds);
     Pose pose;
     pose.reserve(state.tracks.size());
-    for (const BoneTrack& track : state.tracks) {
-        BonePose bp{.bone = track.bone};
-        if (!track.positions.empty())
-            bp.position = SampleKeys(track.positions, t,
-                                     [](Vec3 a, Vec3 b, float f) { return Lerp(a, b, f); });
-        if (!track.rotations.empty())
-            bp.rotation = SampleKeys(track.rotations, t,
-                                     [](Quat a, Quat b, float f) { return Slerp(a, b, f); });
-        pose.push_back(std::move(bp));
-    }
+    for (const BoneTrack& track : state.tracks)
+        pose.push_back(BonePose{.bone = track.bone,
+                                .position = SamplePosition(track, t),
+                                .rotation = SampleRotation(track, t)});
     if (state.sample) state.sample(t, pose);
     return pose;
 }

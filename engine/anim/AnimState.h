@@ -47,3 +47,9 @@ struct AnimState {
 
 // The pose of `state` at `seconds` into it: looping states wrap, others hold their last pose.
 Pose SampleState(const AnimState& state, float seconds);
+
+// The same in parts, for a caller that keeps its own bones: the state's time at `seconds`
+// into it, and one track's keyed values at that time (unset where it keys none).
+float StateTime(const AnimState& state, float seconds);
+std::optional<Vec3> SamplePosition(const BoneTrack& track, float time);
+std::optional<Quat> SampleRotation(const BoneTrack& track, float time);

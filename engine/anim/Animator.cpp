@@ -5,12 +5,6 @@
 #include <algorithm>
 
 namespace {
-const BonePose* FindIn(const Pose& pose, const std::string& bone) {
-    for (const BonePose& bp : pose)
-        if (bp.bone == bone) return &bp;
-    return nullptr;
-}
-
 SceneObject* FindByName(SceneObject& root, const std::string& name) {
     if (root.Name() == name) return &root;
     for (Transform* child : root.GetTransform().Children())
@@ -143,31 +137,72 @@ Animator::Bone* Animator::FindBone(const std::string& name) {
     return &_bones.back();
 }
 
+int Animator::BoneIndex(const std::string& name) {
+    const Bone* bone = FindBone(name);
+    return bone ? static_cast<int>(bone - _bones.data()) : -1;
+}
+
+void Animator::Take(int bone, const std::optional<Vec3>& position,
+                    const std::optional<Quat>& rotation, std::vector<Sampled>& out) {
+    Bone& b = _bones[static_cast<size_t>(bone)];
+    b.drivesPosition |= position.has_value();
+    b.drivesRotation |= rotation.has_value();
+    if (out.size() < _bones.size()) out.resize(_bones.size());
+    Sampled& s = out[static_cast<size_t>(bone)];
+    if (s.seen) return;
+    s = {.seen = true, .position = position, .rotation = rotation};
+}
+
+void Animator::Collect(const Pose& pose, std::vector<Sampled>& out) {
+    for (const BonePose& bp : pose)
+        if (const int bone = BoneIndex(bp.bone); bone >= 0)
+            Take(bone, bp.position, bp.rotation, out);
+}
+
+void Animator::CollectState(const Playing& playing, std::vector<Sampled>& out) {
+    const size_t index = static_cast<size_t>(playing.state);
+    const AnimState& state = _states[index];
+    // A state with its own function may add to the pose by name: the whole pose, as sampled.
+    if (state.sample) {
+        Collect(SampleState(state, playing.time), out);
+        return;
+    }
+    if (_trackBones.size() < _states.size()) _trackBones.resize(_states.size());
+    std::vector<int>& bones = _trackBones[index];
+    if (bones.size() != state.tracks.size()) bones.assign(state.tracks.size(), -1);
+    const float t = StateTime(state, playing.time);
+    for (size_t i = 0; i < state.tracks.size(); ++i) {
+        const BoneTrack& track = state.tracks[i];
+        int& bone = bones[i];
+        // A destroyed bone may have a stand-in by now, as FindBone looks for one.
+        if (bone < 0 || !_bones[static_cast<size_t>(bone)].object) bone = BoneIndex(track.bone);
+        if (bone >= 0) Take(bone, SamplePosition(track, t), SampleRotation(track, t), out);
+    }
+}
+
 void Animator::ApplyPose() {
     if (_current.state < 0) return;
-    Pose from = _fadeFromSnapshot
-                    ? _fadeFrom
-                    : SampleState(_states[static_cast<size_t>(_current.state)], _current.time);
-    Pose to;
+    for (Sampled& s : _fromSampled) s.seen = false;
+    for (Sampled& s : _toSampled) s.seen = false;
+    // Every bone either source names is resolved first, so its rest pose is known before any
+    // write.
+    if (_fadeFromSnapshot)
+        Collect(_fadeFrom, _fromSampled);
+    else
+        CollectState(_current, _fromSampled);
     float weight = 0;
     if (_next.state >= 0) {
-        to = SampleState(_states[static_cast<size_t>(_next.state)], _next.time);
+        CollectState(_next, _toSampled);
         weight = _fadeDuration > 0 ? Clamp01(_fadeTime / _fadeDuration) : 1.0f;
     }
 
-    // Resolve every bone either pose names first, so its rest pose is known before any write.
-    for (const Pose* p : {&from, &to})
-        for (const BonePose& bp : *p)
-            if (Bone* bone = FindBone(bp.bone)) {
-                bone->drivesPosition |= bp.position.has_value();
-                bone->drivesRotation |= bp.rotation.has_value();
-            }
-
-    for (Bone& bone : _bones) {
+    for (size_t i = 0; i < _bones.size(); ++i) {
+        Bone& bone = _bones[i];
         SceneObject* object = bone.object.Get();
         if (!object) continue;
-        const BonePose* a = FindIn(from, bone.name);
-        const BonePose* b = FindIn(to, bone.name);
+        const Sampled* a =
+            i < _fromSampled.size() && _fromSampled[i].seen ? &_fromSampled[i] : nullptr;
+        const Sampled* b = i < _toSampled.size() && _toSampled[i].seen ? &_toSampled[i] : nullptr;
         Transform& t = object->GetTransform();
         if (bone.drivesPosition) {
             Vec3 pa = a && a->position ? *a->position : bone.restPosition;

@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,11 +80,25 @@ private:
         bool drivesRotation = false;
     };
 
+    // One source's values for a bone (by index in _bones); its first entry for the bone wins.
+    struct Sampled {
+        bool seen = false;
+        std::optional<Vec3> position;
+        std::optional<Quat> rotation;
+    };
+
     int FindState(std::string_view name) const;
     // As FindState; a missing name logs an error.
     int StateOrError(std::string_view name) const;
     AnimatorStateInfo Info(const Playing& p) const;
     Bone* FindBone(const std::string& name);
+    // FindBone as an index into _bones; -1 when there is no such bone.
+    int BoneIndex(const std::string& name);
+    // A bone the source names: marks what it drives and keeps its first values.
+    void Take(int bone, const std::optional<Vec3>& position, const std::optional<Quat>& rotation,
+              std::vector<Sampled>& out);
+    void Collect(const Pose& pose, std::vector<Sampled>& out);
+    void CollectState(const Playing& playing, std::vector<Sampled>& out);
     void ApplyPose();
 
     std::vector<AnimState> _states;
@@ -95,6 +110,10 @@ private:
     Pose _fadeFrom; // the blended pose when a cross-fade was interrupted by another
     bool _fadeFromSnapshot = false;
     std::vector<Bone> _bones;
+    // Per frame, without names: each state's tracks resolved to bones once (-1: not yet), and
+    // the two blended sources by bone, kept between frames for their storage.
+    std::vector<std::vector<int>> _trackBones;
+    std::vector<Sampled> _fromSampled, _toSampled;
     AnimatorUpdateMode _updateMode;
     bool _registered = false;
 };

@@ -34,6 +34,7 @@ enum class SystemSlot {
     AfterPhysicsProbe,
     // After the per-frame steps
     Animation, // every live animator advances
+    Particles, // world-space particles move with an origin shift
     Ticks,     // the every-frame tick streams
     // At the end of the frame, and at pause notices
     Sound, // the game bus follows the time scale; an offline device renders the frame's samples

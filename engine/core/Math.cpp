@@ -96,9 +96,17 @@ Quat Slerp(Quat a, Quat b, float t) {
                     a.w + (b.w - a.w) * t}
             .Normalized();
     }
+    // At either end the weights are exactly 1 and 0 (sin(theta) / sin(theta), sin(0) / ...):
+    // the same sums without the trigonometry, which most calls (a pose held, no fade) would
+    // spend on a result known in advance.
+    if (cosTheta == cosTheta && (t == 0 || t == 1)) {
+        const float sa = t == 0 ? 1.0f : 0.0f, sb = 1 - sa;
+        return {a.x * sa + b.x * sb, a.y * sa + b.y * sb, a.z * sa + b.z * sb, a.w * sa + b.w * sb};
+    }
     float theta = std::acos(cosTheta);
-    float sa = std::sin((1 - t) * theta) / std::sin(theta);
-    float sb = std::sin(t * theta) / std::sin(theta);
+    const float sinTheta = std::sin(theta);
+    float sa = std::sin((1 - t) * theta) / sinTheta;
+    float sb = std::sin(t * theta) / sinTheta;
     return {a.x * sa + b.x * sb, a.y * sa + b.y * sb, a.z * sa + b.z * sb, a.w * sa + b.w * sb};
 }
 

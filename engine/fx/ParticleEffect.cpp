@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/render/SceneLooks.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ float ParticleEffect::NextFloat() {
 
 void ParticleEffect::Awake() {
     scene_looks::Add(*this); // the window's renderer draws the particles from this list
+    ParticleSystem::Install(GetEngine()).Register(*this);
     if (_def.playOnAwake) Play();
 }
 
@@ -48,6 +50,11 @@ void ParticleEffect::Clear() { _particles.clear(); }
 
 void ParticleEffect::Update() {
     Simulate(_def.useUnscaledTime ? GetTime().UnscaledDeltaTime() : GetTime().DeltaTime());
+}
+
+void ParticleEffect::ShiftWorldParticles(Vec3 shift) {
+    if (_def.simulationSpace != ParticleSimulationSpace::World) return;
+    for (Particle& p : _particles) p.position += shift;
 }
 
 Vec3 ParticleEffect::WorldPosition(const Particle& particle) const {

@@ -89,6 +89,9 @@ public:
 
     // Advances by `deltaSeconds` of the effect's clock; the per-frame step calls it.
     void Simulate(float deltaSeconds);
+    // The world moved by `shift` (an origin shift): particles kept in world space go with it;
+    // local ones already follow their object.
+    void ShiftWorldParticles(Vec3 shift);
 
 protected:
     void Awake() override;

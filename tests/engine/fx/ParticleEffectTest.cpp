@@ -147,3 +147,39 @@ TEST_F(ParticleEffectTest, UnscaledEffectRunsOnRealTimeInSlowMotion) {
     EXPECT_NEAR(scaled.ParticleCount(), 6, 1);
     engine.GetTime().SetTimeScale(1);
 }
+
+// The world moving back by an origin shift takes world-space particles with it, so they stay
+// where they were against their emitter; local ones follow their object anyway.
+TEST_F(ParticleEffectTest, OriginShiftMovesWorldParticlesWithTheScene) {
+    auto def = [](ParticleSimulationSpace space) {
+        return ParticleEffectDef{
+            .startLifetime = 10,
+            .startSpeed = 6,
+            .coneAngle = 0,
+            .simulationSpace = space,
+            .emission = {.rateOverTime = 0, .bursts = {{.time = 0, .count = 1}}}};
+    };
+    ParticleEffect& world = SpawnEffect(def(ParticleSimulationSpace::World), "World");
+    ParticleEffect& local = SpawnEffect(def(ParticleSimulationSpace::Local), "Local");
+    world.GetTransform().SetPosition({0, 0, 70000});
+    local.GetTransform().SetPosition({0, 0, 70000});
+    Step(10);
+    ASSERT_EQ(world.ParticleCount(), 1);
+    ASSERT_EQ(local.ParticleCount(), 1);
+    const Vec3 worldBefore = world.WorldPosition(world.Particles()[0]);
+    const Vec3 localBefore = local.WorldPosition(local.Particles()[0]);
+
+    constexpr Vec3 SHIFT{0, 0, -65536};
+    scene().RequestOriginShift(SHIFT);
+    Step(); // the shift lands at the frame's end, after the particles moved one more step
+    // (born in the first frame, they have moved in ten since)
+    const Vec3 frame = Vec3{0, 0, 6} * DT;
+    EXPECT_EQ(world.GetTransform().Position(), (Vec3{0, 0, 70000 - 65536}));
+    for (const auto& [fx, before] : {std::pair{&world, worldBefore}, {&local, localBefore}}) {
+        const Vec3 p = fx->WorldPosition(fx->Particles()[0]);
+        // Out at 70,000 a float's step is 7.8 mm: a few steps of slack.
+        EXPECT_NEAR(p.z, before.z + frame.z + SHIFT.z, 0.05) << fx->GetObject().Name();
+        EXPECT_NEAR(p.z - fx->GetTransform().Position().z, 6 * 10 * DT, 0.05)
+            << fx->GetObject().Name() << ": as far from its emitter as before the shift";
+    }
+}
