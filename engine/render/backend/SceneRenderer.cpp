@@ -36,7 +36,10 @@ vec3 Light(vec3 n) {
 )";
 const char* const HAZE = R"(
 vec3 Hazed(vec3 c, vec3 world) {
-    float f = smoothstep(uFog.x, uFog.y, length(uEye - world));
+    // smoothstep from the fog's start over its span, by the span's reciprocal (uFog.y): one
+    // division a pixel less.
+    float t = clamp((length(uEye - world) - uFog.x) * uFog.y, 0.0, 1.0);
+    float f = t * t * (3.0 - 2.0 * t);
     return mix(c, uFogColor, f);
 }
 )";
@@ -80,7 +83,7 @@ in vec3 vWorld;
 flat in vec4 vColor;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
+uniform vec2 uFog; // where the haze starts, 1 / its span
 out vec4 fragColor;
 )") + HAZE + R"(
 void main() {
@@ -97,7 +100,8 @@ void main() {
 }
 )";
 
-const char* const SKY_FS = R"(#version 300 es
+// Made twice: with the sun's glow (SUN defined), and without for views that face away from it.
+const char* const SKY_FS = R"(
 precision highp float;
 in vec2 vNdc;
 uniform vec3 uRight;
@@ -113,8 +117,10 @@ void main() {
     // Below the horizon all is fog: the ground fades into it before the far plane cuts it off,
     // so the world has no edge to see from any height.
     vec3 c = mix(uHorizon, uTop, pow(max(dir.y, 0.0), 0.55));
+#ifdef SUN
     float sun = max(dot(dir, -uSun), 0.0);
     c += vec3(1.0, 0.95, 0.8) * (pow(sun, 400.0) * 0.8 + pow(sun, 12.0) * 0.15);
+#endif
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -146,7 +152,7 @@ uniform float uHasGoal;
 uniform vec3 uLight; // what the flat ground gets: the same everywhere
 uniform vec3 uEye;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
+uniform vec2 uFog; // where the haze starts, 1 / its span
 out vec4 fragColor;
 )") + HAZE + R"(
 float Line(float distance, float halfWidth, float aa) {
@@ -384,8 +390,8 @@ struct SceneRenderer::Impl {
     FogRange fog; // this frame's
     Vec3 eye{};   // this frame's
     bool setUp = false;
-    unsigned meshProgram = 0, skyProgram = 0, groundProgram = 0, shadowProgram = 0,
-             particleProgram = 0;
+    unsigned meshProgram = 0, skyProgram = 0, sunlessSkyProgram = 0, groundProgram = 0,
+             shadowProgram = 0, particleProgram = 0;
     Uniforms meshU{}, groundU{};
     GLuint meshVao[SHAPE_COUNT]{}, meshVbo[SHAPE_COUNT]{};
     int meshVertices[SHAPE_COUNT]{};
@@ -434,15 +440,18 @@ SceneRenderer::~SceneRenderer() {
     glDeleteVertexArrays(4, vaos);
     GLuint buffers[] = {s.instanceVbo, s.groundVbo, s.quadVbo, s.shadowVbo, s.particleVbo};
     glDeleteBuffers(5, buffers);
-    for (unsigned p :
-         {s.meshProgram, s.skyProgram, s.groundProgram, s.shadowProgram, s.particleProgram})
+    for (unsigned p : {s.meshProgram, s.skyProgram, s.sunlessSkyProgram, s.groundProgram,
+                       s.shadowProgram, s.particleProgram})
         if (p) glDeleteProgram(p);
 }
 
 void SceneRenderer::Impl::Setup() {
     setUp = true;
     meshProgram = gl_util::MakeProgram("mesh", MESH_VS, MESH_FS);
-    skyProgram = gl_util::MakeProgram("sky", SKY_VS, SKY_FS);
+    skyProgram =
+        gl_util::MakeProgram("sky", SKY_VS, std::string("#version 300 es\n#define SUN\n") + SKY_FS);
+    sunlessSkyProgram =
+        gl_util::MakeProgram("sky", SKY_VS, std::string("#version 300 es\n") + SKY_FS);
     groundProgram = gl_util::MakeProgram("ground", GROUND_VS, GROUND_FS);
     shadowProgram = gl_util::MakeProgram("shadow", SHADOW_VS, SHADOW_FS);
     particleProgram = gl_util::MakeProgram("particle", PARTICLE_VS, PARTICLE_FS);
@@ -665,7 +674,7 @@ void SceneRenderer::Impl::SetLighting(const Uniforms& u, const CameraView& view)
     SetColor3(u.ambientSky, lighting.ambientSky);
     SetColor3(u.ambientGround, lighting.ambientGround);
     SetColor3(u.fogColor, lighting.skyHorizon);
-    glUniform2f(u.fog, fog.start, fog.end);
+    glUniform2f(u.fog, fog.start, 1 / (fog.end - fog.start));
     // Level ground faces straight up: the sun's share and the sky's light, as a face would get.
     const float sun = std::max(-lighting.lightDirection.y, 0.0f);
     const RenderColor& sky = lighting.ambientSky;
@@ -674,15 +683,21 @@ void SceneRenderer::Impl::SetLighting(const Uniforms& u, const CameraView& view)
 }
 
 void SceneRenderer::Impl::DrawSky(const CameraView& view) {
-    glUseProgram(skyProgram);
-    SetVec3(gl_util::Uniform(skyProgram, "uRight"), view.right);
-    SetVec3(gl_util::Uniform(skyProgram, "uUp"), view.up);
-    SetVec3(gl_util::Uniform(skyProgram, "uForward"), view.forward);
-    glUniform2f(gl_util::Uniform(skyProgram, "uTan"), view.tanHalfFovY * view.aspect,
+    // The glow adds under a twentieth of a level from 55 degrees off the sun: a view whose
+    // every ray is further off than that is drawn without it.
+    const float halfDiagonal =
+        std::atan(view.tanHalfFovY * std::sqrt(1 + view.aspect * view.aspect));
+    const float offSun = std::acos(Clamp(Dot(view.forward, -lighting.lightDirection), -1, 1));
+    const unsigned program = offSun - halfDiagonal > 55 * DEG2RAD ? sunlessSkyProgram : skyProgram;
+    glUseProgram(program);
+    SetVec3(gl_util::Uniform(program, "uRight"), view.right);
+    SetVec3(gl_util::Uniform(program, "uUp"), view.up);
+    SetVec3(gl_util::Uniform(program, "uForward"), view.forward);
+    glUniform2f(gl_util::Uniform(program, "uTan"), view.tanHalfFovY * view.aspect,
                 view.tanHalfFovY);
-    SetColor3(gl_util::Uniform(skyProgram, "uTop"), lighting.skyTop);
-    SetColor3(gl_util::Uniform(skyProgram, "uHorizon"), lighting.skyHorizon);
-    SetVec3(gl_util::Uniform(skyProgram, "uSun"), lighting.lightDirection);
+    SetColor3(gl_util::Uniform(program, "uTop"), lighting.skyTop);
+    SetColor3(gl_util::Uniform(program, "uHorizon"), lighting.skyHorizon);
+    SetVec3(gl_util::Uniform(program, "uSun"), lighting.lightDirection);
     glDepthMask(GL_FALSE);
     glBindVertexArray(skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
