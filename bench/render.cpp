@@ -2,7 +2,8 @@
 // whole frame (game, physics, drawing the 3-D view and the canvas, the swap) with the bot
 // throwing at full speed. Needs a display; run it under `xvfb-run -a` for the software
 // renderer, with LP_NUM_THREADS=2 (set here when unset) and `taskset -c 0,1` for two cores.
-// Reports the median and the worst flight frame.
+// Reports the median and the worst flight frame, in wall time and in the process's CPU time
+// (the rasteriser's threads included), which a loaded machine inflates less.
 #include "app/Session.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/MemoryPrefsStore.h"
@@ -15,8 +16,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <sstream>
 #include <vector>
+
+static double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 static void BM_WindowedFlightFrame(benchmark::State& state) {
     setenv("LP_NUM_THREADS", "2", 0);
@@ -41,7 +49,7 @@ static void BM_WindowedFlightFrame(benchmark::State& state) {
     while (!session.InGame()) session.RunFrame();
 
     using Clock = std::chrono::steady_clock;
-    std::vector<double> frames;
+    std::vector<double> frames, cpu;
     int particles = 0, meshes = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -55,14 +63,19 @@ static void BM_WindowedFlightFrame(benchmark::State& state) {
         }
         state.ResumeTiming();
         const auto start = Clock::now();
+        const double cpuStart = ProcessCpuMs();
         session.RunFrame();
         frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        cpu.push_back(ProcessCpuMs() - cpuStart);
         particles = std::max(particles, render->SceneStats().particles);
         meshes = std::max(meshes, render->SceneStats().meshes);
     }
     std::sort(frames.begin(), frames.end());
+    std::sort(cpu.begin(), cpu.end());
     state.counters["median_ms"] = frames[frames.size() / 2];
     state.counters["worst_ms"] = frames.back();
+    state.counters["median_cpu_ms"] = cpu[cpu.size() / 2];
+    state.counters["worst_cpu_ms"] = cpu.back();
     state.counters["median_fps"] = 1000.0 / frames[frames.size() / 2];
     state.counters["meshes"] = meshes;
     state.counters["max_particles"] = particles;

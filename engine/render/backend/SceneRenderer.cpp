@@ -22,6 +22,9 @@ namespace {
 
 constexpr int SHAPE_COUNT = 5;
 
+// Every shader runs at highp: the software rasteriser emulates mediump's 16-bit floats with
+// conversions around every operation, several times the cost of plain 32-bit maths.
+
 // Shared by every lit surface: sun, sky and ground bounce (what a surface facing `n` gets,
 // times its albedo), then distance haze.
 const char* const LIGHT = R"(
@@ -33,7 +36,10 @@ vec3 Light(vec3 n) {
 )";
 const char* const HAZE = R"(
 vec3 Hazed(vec3 c, vec3 world) {
-    float f = smoothstep(uFog.x, uFog.y, length(uEye - world));
+    // smoothstep from the fog's start over its span, by the span's reciprocal (uFog.y): one
+    // division a pixel less.
+    float t = clamp((length(uEye - world) - uFog.x) * uFog.y, 0.0, 1.0);
+    float f = t * t * (3.0 - 2.0 * t);
     return mix(c, uFogColor, f);
 }
 )";
@@ -77,7 +83,7 @@ in vec3 vWorld;
 flat in vec4 vColor;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
+uniform vec2 uFog; // where the haze starts, 1 / its span
 out vec4 fragColor;
 )") + HAZE + R"(
 void main() {
@@ -94,7 +100,8 @@ void main() {
 }
 )";
 
-const char* const SKY_FS = R"(#version 300 es
+// Made twice: with the sun's glow (SUN defined), and without for views that face away from it.
+const char* const SKY_FS = R"(
 precision highp float;
 in vec2 vNdc;
 uniform vec3 uRight;
@@ -103,16 +110,17 @@ uniform vec3 uForward;
 uniform vec2 uTan;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
-uniform vec3 uBelow;
 uniform vec3 uSun;
 out vec4 fragColor;
 void main() {
     vec3 dir = normalize(uForward + uRight * vNdc.x * uTan.x + uUp * vNdc.y * uTan.y);
-    float e = dir.y;
-    vec3 c = e >= 0.0 ? mix(uHorizon, uTop, pow(clamp(e, 0.0, 1.0), 0.55))
-                      : mix(uHorizon, uBelow, clamp(-e * 12.0, 0.0, 1.0));
+    // Below the horizon all is fog: the ground fades into it before the far plane cuts it off,
+    // so the world has no edge to see from any height.
+    vec3 c = mix(uHorizon, uTop, pow(max(dir.y, 0.0), 0.55));
+#ifdef SUN
     float sun = max(dot(dir, -uSun), 0.0);
     c += vec3(1.0, 0.95, 0.8) * (pow(sun, 400.0) * 0.8 + pow(sun, 12.0) * 0.15);
+#endif
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -144,7 +152,7 @@ uniform float uHasGoal;
 uniform vec3 uLight; // what the flat ground gets: the same everywhere
 uniform vec3 uEye;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
+uniform vec2 uFog; // where the haze starts, 1 / its span
 out vec4 fragColor;
 )") + HAZE + R"(
 float Line(float distance, float halfWidth, float aa) {
@@ -191,7 +199,7 @@ void main() {
 )";
 
 const char* const SHADOW_FS = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec2 vLocal;
 in float vAlpha;
 out vec4 fragColor;
@@ -237,7 +245,7 @@ void main() {
 )";
 
 const char* const PARTICLE_FS = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec2 vLocal;
 in vec4 vColor;
 flat in int vStreak;
@@ -343,8 +351,19 @@ struct Uniforms {
     }
 };
 
-// Outside the view: its bounding sphere lies wholly beyond one of the frustum's planes.
-bool Culled(const float rows[12], const CameraView& view) {
+// Where the haze begins, and where it is whole: from `end` on, everything is the fog's colour,
+// the colour of the sky below the horizon, and need not be drawn at all.
+struct FogRange {
+    float start = 0, end = 0;
+};
+
+FogRange Fog(const SceneLightingDef& lighting, const CameraView& view) {
+    const float end = std::max(view.farPlane * 0.95f, lighting.fogStart + 1);
+    return {std::min(lighting.fogStart, end * 0.5f), end};
+}
+
+// Hidden: its bounding sphere lies wholly beyond one of the frustum's planes, or in the fog.
+bool Culled(const float rows[12], const CameraView& view, float fogEnd) {
     float sum = 0;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) sum += rows[r * 4 + c] * rows[r * 4 + c];
@@ -352,6 +371,7 @@ bool Culled(const float rows[12], const CameraView& view) {
     const Vec3 d = Vec3{rows[3], rows[7], rows[11]} - view.eye;
     const float z = Dot(d, view.forward);
     if (z < view.nearPlane - radius || z > view.farPlane + radius) return true;
+    if (d.Length() - radius > fogEnd) return true;
     const float x = std::fabs(Dot(d, view.right)), y = std::fabs(Dot(d, view.up));
     // A side plane through the eye at half-angle atan(t): outside by x cos - z sin.
     auto outside = [&](float across, float t) {
@@ -367,9 +387,11 @@ void SetColor3(int location, RenderColor c) { glUniform3f(location, c.r, c.g, c.
 
 struct SceneRenderer::Impl {
     SceneLightingDef lighting;
+    FogRange fog; // this frame's
+    Vec3 eye{};   // this frame's
     bool setUp = false;
-    unsigned meshProgram = 0, skyProgram = 0, groundProgram = 0, shadowProgram = 0,
-             particleProgram = 0;
+    unsigned meshProgram = 0, skyProgram = 0, sunlessSkyProgram = 0, groundProgram = 0,
+             shadowProgram = 0, particleProgram = 0;
     Uniforms meshU{}, groundU{};
     GLuint meshVao[SHAPE_COUNT]{}, meshVbo[SHAPE_COUNT]{};
     int meshVertices[SHAPE_COUNT]{};
@@ -418,15 +440,18 @@ SceneRenderer::~SceneRenderer() {
     glDeleteVertexArrays(4, vaos);
     GLuint buffers[] = {s.instanceVbo, s.groundVbo, s.quadVbo, s.shadowVbo, s.particleVbo};
     glDeleteBuffers(5, buffers);
-    for (unsigned p :
-         {s.meshProgram, s.skyProgram, s.groundProgram, s.shadowProgram, s.particleProgram})
+    for (unsigned p : {s.meshProgram, s.skyProgram, s.sunlessSkyProgram, s.groundProgram,
+                       s.shadowProgram, s.particleProgram})
         if (p) glDeleteProgram(p);
 }
 
 void SceneRenderer::Impl::Setup() {
     setUp = true;
     meshProgram = gl_util::MakeProgram("mesh", MESH_VS, MESH_FS);
-    skyProgram = gl_util::MakeProgram("sky", SKY_VS, SKY_FS);
+    skyProgram =
+        gl_util::MakeProgram("sky", SKY_VS, std::string("#version 300 es\n#define SUN\n") + SKY_FS);
+    sunlessSkyProgram =
+        gl_util::MakeProgram("sky", SKY_VS, std::string("#version 300 es\n") + SKY_FS);
     groundProgram = gl_util::MakeProgram("ground", GROUND_VS, GROUND_FS);
     shadowProgram = gl_util::MakeProgram("shadow", SHADOW_VS, SHADOW_FS);
     particleProgram = gl_util::MakeProgram("particle", PARTICLE_VS, PARTICLE_FS);
@@ -572,6 +597,7 @@ void SceneRenderer::Impl::Gather(const Scene& scene, const CameraView& view,
         const float height = std::max(c.y - ground, 0.0f);
         const float radius = caster.radius * (1 + height * 0.03f);
         const float alpha = Clamp(0.55f - height * 0.02f, 0.15f, 0.55f);
+        if (Distance({c.x, ground, c.z}, eye) - radius > fog.end) continue;
         shadows.push_back({{c.x, ground + 0.12f, c.z, radius}, alpha});
     }
 }
@@ -586,7 +612,7 @@ void SceneRenderer::Impl::GatherMesh(const MeshRenderer& mesh, const CameraView&
     MeshInstance instance{};
     mesh.WorldMatrix(instance.rows);
     ShiftRows(instance.rows, shift);
-    if (Culled(instance.rows, view)) return;
+    if (Culled(instance.rows, view, fog.end)) return;
     NormalRows(instance.rows, instance.normalRows);
     const RenderColor c = mesh.Color();
     std::copy_n(&c.r, 4, instance.color);
@@ -630,6 +656,9 @@ void SceneRenderer::Impl::GatherParticles(const ParticleEffect& effect, const Pa
         if (size <= 0) continue;
         const Vec3 at = drawn.Point(effect.WorldPosition(p));
         const Vec3 v = drawn.Direction(turn * p.velocity);
+        // A streak reaches back along its velocity; a dot only its half size.
+        const float reach = size * 0.5f + v.Length() * std::max(def.stretch, 0.0f);
+        if (Distance(at, eye) - reach > fog.end) continue;
         ParticleInstance instance{{at.x, at.y, at.z, size},
                                   {p.color.r * lifeColor.r, p.color.g * lifeColor.g,
                                    p.color.b * lifeColor.b, p.color.a * lifeColor.a},
@@ -645,8 +674,7 @@ void SceneRenderer::Impl::SetLighting(const Uniforms& u, const CameraView& view)
     SetColor3(u.ambientSky, lighting.ambientSky);
     SetColor3(u.ambientGround, lighting.ambientGround);
     SetColor3(u.fogColor, lighting.skyHorizon);
-    const float fogEnd = std::max(view.farPlane * 0.95f, lighting.fogStart + 1);
-    glUniform2f(u.fog, std::min(lighting.fogStart, fogEnd * 0.5f), fogEnd);
+    glUniform2f(u.fog, fog.start, 1 / (fog.end - fog.start));
     // Level ground faces straight up: the sun's share and the sky's light, as a face would get.
     const float sun = std::max(-lighting.lightDirection.y, 0.0f);
     const RenderColor& sky = lighting.ambientSky;
@@ -655,18 +683,21 @@ void SceneRenderer::Impl::SetLighting(const Uniforms& u, const CameraView& view)
 }
 
 void SceneRenderer::Impl::DrawSky(const CameraView& view) {
-    glUseProgram(skyProgram);
-    SetVec3(gl_util::Uniform(skyProgram, "uRight"), view.right);
-    SetVec3(gl_util::Uniform(skyProgram, "uUp"), view.up);
-    SetVec3(gl_util::Uniform(skyProgram, "uForward"), view.forward);
-    glUniform2f(gl_util::Uniform(skyProgram, "uTan"), view.tanHalfFovY * view.aspect,
+    // The glow adds under a twentieth of a level from 55 degrees off the sun: a view whose
+    // every ray is further off than that is drawn without it.
+    const float halfDiagonal =
+        std::atan(view.tanHalfFovY * std::sqrt(1 + view.aspect * view.aspect));
+    const float offSun = std::acos(Clamp(Dot(view.forward, -lighting.lightDirection), -1, 1));
+    const unsigned program = offSun - halfDiagonal > 55 * DEG2RAD ? sunlessSkyProgram : skyProgram;
+    glUseProgram(program);
+    SetVec3(gl_util::Uniform(program, "uRight"), view.right);
+    SetVec3(gl_util::Uniform(program, "uUp"), view.up);
+    SetVec3(gl_util::Uniform(program, "uForward"), view.forward);
+    glUniform2f(gl_util::Uniform(program, "uTan"), view.tanHalfFovY * view.aspect,
                 view.tanHalfFovY);
-    SetColor3(gl_util::Uniform(skyProgram, "uTop"), lighting.skyTop);
-    SetColor3(gl_util::Uniform(skyProgram, "uHorizon"), lighting.skyHorizon);
-    const RenderColor below =
-        fields.empty() ? lighting.ambientGround : fields.front().look->Def().surround;
-    SetColor3(gl_util::Uniform(skyProgram, "uBelow"), below);
-    SetVec3(gl_util::Uniform(skyProgram, "uSun"), lighting.lightDirection);
+    SetColor3(gl_util::Uniform(program, "uTop"), lighting.skyTop);
+    SetColor3(gl_util::Uniform(program, "uHorizon"), lighting.skyHorizon);
+    SetVec3(gl_util::Uniform(program, "uSun"), lighting.lightDirection);
     glDepthMask(GL_FALSE);
     glBindVertexArray(skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -677,28 +708,51 @@ void SceneRenderer::Impl::DrawFields(const CameraView& view, SceneDrawStats& sta
     if (fields.empty()) return;
     glUseProgram(groundProgram);
     SetLighting(groundU, view);
-    std::vector<float> quads;
+    std::vector<float> corners;
+    std::vector<std::pair<GLint, GLsizei>> ranges; // first vertex and count of each field
     auto quad = [&](float x0, float x1, float y, float z0, float z1) {
         const float v[] = {x0, y, z0, x1, y, z0, x1, y, z1, x0, y, z0, x1, y, z1, x0, y, z1};
-        quads.insert(quads.end(), std::begin(v), std::end(v));
+        ranges.push_back({static_cast<GLint>(corners.size() / 3), 6});
+        corners.insert(corners.end(), std::begin(v), std::end(v));
     };
-    // The first field is part of one plane out past the far plane, the land around it in its
-    // surround colour, so the ground costs one pass over the pixels it covers. Any further
-    // field is a plane of its own.
+    // The first field is part of one plane, the land around it in its surround colour, so the
+    // ground costs one pass over the pixels it covers. The plane ends where the fog is whole:
+    // an octagon around that circle, the sky's fog beyond. Any further field is a plane of its
+    // own.
     const float reach = view.farPlane * 1.5f;
     for (size_t i = 0; i < fields.size(); ++i) {
         const Field& f = fields[i];
         const GroundLookDef& d = f.look->Def();
-        if (i == 0)
-            quad(view.eye.x - reach, view.eye.x + reach, f.top.y, view.eye.z - reach,
-                 view.eye.z + reach);
-        else
+        if (i > 0) {
             quad(f.top.x - d.width * 0.5f, f.top.x + d.width * 0.5f, f.top.y,
                  f.top.z - d.length * 0.5f,
                  d.endless ? std::max(f.top.z + d.length * 0.5f, view.eye.z + reach)
                            : f.top.z + d.length * 0.5f);
+            continue;
+        }
+        const float height = std::fabs(view.eye.y - f.top.y);
+        if (height >= fog.end) {
+            ranges.push_back({0, 0}); // all fog from up here
+            continue;
+        }
+        const float pi = 3.14159265f;
+        const float r = std::sqrt(fog.end * fog.end - height * height) / std::cos(pi / 8);
+        ranges.push_back({static_cast<GLint>(corners.size() / 3), 24});
+        for (int k = 0; k < 8; ++k) {
+            const float a0 = pi / 4 * static_cast<float>(k), a1 = a0 + pi / 4;
+            const float v[] = {view.eye.x,
+                               f.top.y,
+                               view.eye.z,
+                               view.eye.x + r * std::cos(a0),
+                               f.top.y,
+                               view.eye.z + r * std::sin(a0),
+                               view.eye.x + r * std::cos(a1),
+                               f.top.y,
+                               view.eye.z + r * std::sin(a1)};
+            corners.insert(corners.end(), std::begin(v), std::end(v));
+        }
     }
-    gl_util::Upload(GL_ARRAY_BUFFER, groundVbo, quads.data(), quads.size() * sizeof(float),
+    gl_util::Upload(GL_ARRAY_BUFFER, groundVbo, corners.data(), corners.size() * sizeof(float),
                     groundCapacity);
     glBindVertexArray(groundVao);
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -724,7 +778,8 @@ void SceneRenderer::Impl::DrawFields(const CameraView& view, SceneDrawStats& sta
         glUniform1f(gl_util::Uniform(groundProgram, "uGoal"),
                     goal ? goal->GetTransform().Position().z : 0);
         glUniform1f(gl_util::Uniform(groundProgram, "uHasGoal"), goal ? 1 : 0);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(6 * i), 6);
+        if (ranges[i].second == 0) continue;
+        glDrawArrays(GL_TRIANGLES, ranges[i].first, ranges[i].second);
         ++stats.drawCalls;
     }
 }
@@ -807,6 +862,8 @@ void SceneRenderer::Draw(const Scene& scene, int width, int height, const FrameP
     const CameraView view =
         MakeCameraView(*camera, static_cast<float>(width) / static_cast<float>(std::max(height, 1)),
                        poses.Shift(camera->GetObject(), blend));
+    s.fog = Fog(s.lighting, view);
+    s.eye = view.eye;
     s.Gather(scene, view, poses, blend);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

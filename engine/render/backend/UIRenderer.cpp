@@ -18,6 +18,7 @@
 
 namespace {
 
+// highp, as the scene's shaders: mediump costs the software rasteriser several times as much.
 const char* const UI_VS = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
@@ -39,7 +40,7 @@ void main() {
 )";
 
 const char* const UI_FS = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec2 vUV;
 in vec4 vColor;
 in vec4 vShape;

@@ -1,0 +1,91 @@
+// The 3-D view on a virtual display: the ground fades into the sky's fog before the far plane
+// cuts it off, so the world shows no edge from any height, and what the fog or the frustum
+// hides is not drawn.
+#include "engine/render/backend/SceneRenderer.h"
+#include "engine/core/Camera.h"
+#include "engine/render/GroundLook.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/backend/Screenshot.h"
+#include "engine/render/backend/Window.h"
+#include "tests/support/SceneTest.h"
+#include "tests/support/VirtualDisplay.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int W = 90, H = 160;
+
+class SceneView : public SceneTest {
+protected:
+    void SetUp() override {
+        if (!display.Ok()) GTEST_SKIP() << "no virtual display: " << display.Error();
+        std::string error;
+        window = Window::Open({.width = W, .height = H, .vsync = false, .hidden = true}, error);
+        ASSERT_NE(window, nullptr) << error;
+        renderer = std::make_unique<SceneRenderer>();
+        eye = &Spawn("Camera", [](SceneObject& o) { o.AddComponent<Camera>(); });
+    }
+    void TearDown() override { renderer.reset(); }
+
+    FramePixels Draw() {
+        renderer->Draw(scene(), W, H, poses);
+        return ReadFramePixels(W, H);
+    }
+
+    VirtualDisplay display;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<SceneRenderer> renderer;
+    FramePoses poses;
+    SceneObject* eye = nullptr;
+};
+
+TEST_F(SceneView, NoEdgeOfTheWorldShowsFromAnyHeight) {
+    // A narrow field: the left column sees the plain land around it out to the horizon.
+    Spawn("Field", [](SceneObject& o) {
+        o.AddComponent<GroundLook>(GroundLookDef{.width = 2, .length = 40, .endless = true});
+    });
+    // Pitched 20 degrees down with a 60 degree field of view: the horizon is 30 rows from the top.
+    for (const float height : {10.0f, 150.0f, 400.0f, 700.0f, 1200.0f}) {
+        SCOPED_TRACE("eye " + std::to_string(height) + " up");
+        eye->GetTransform().SetPosition({0, height, 0});
+        eye->GetTransform().SetEulerAngles({20, 0, 0});
+        const FramePixels px = Draw();
+        // Up the left column from the bottom to just under the horizon: the land hazes into
+        // the fog by small steps, with no line where it stops.
+        int worst = 0, worstRow = 0;
+        for (int y = H - 1; y > 34; --y) {
+            const uint8_t* a = &px.rgba[static_cast<size_t>(y * W + 1) * 4];
+            const uint8_t* b = &px.rgba[static_cast<size_t>((y - 1) * W + 1) * 4];
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(a[k] - b[k]) > worst) {
+                    worst = std::abs(a[k] - b[k]);
+                    worstRow = y;
+                }
+        }
+        EXPECT_LE(worst, 16) << "a step of " << worst << " at row " << worstRow;
+    }
+}
+
+TEST_F(SceneView, WhatTheFogOrTheFrustumHidesIsNotDrawn) {
+    SceneObject& box = Spawn("Box", [](SceneObject& o) {
+        o.AddComponent<MeshRenderer>(MeshRendererDef{.size = {4, 4, 4}, .color = {1, 0, 0, 1}});
+    });
+    eye->GetTransform().SetPosition({0, 0, 0});
+    // The fog is whole from 950 units on; the box reaches 3.5 units out from its centre.
+    const struct {
+        Vec3 at;
+        int drawn;
+    } cases[] = {
+        {{0, 0, 20}, 1},  {{0, 0, 940}, 1}, {{0, 0, 990}, 0}, {{0, 0, -20}, 0}, // behind the eye
+        {{60, 0, 20}, 0},                                                       // off to the side
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.z));
+        box.GetTransform().SetPosition(c.at);
+        Draw();
+        EXPECT_EQ(renderer->Stats().meshes, c.drawn);
+    }
+}
+
+} // namespace
