@@ -56,7 +56,7 @@ bool ShapesMayTouch(const btCollisionShape* s0, const btCollisionShape* s1) {
 // bodies stopped and the contacts told.
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    StillPairDispatcher dispatcher{&config};
     OneStageBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     BoundsRefreshWorld world{&dispatcher, &broadphase, &solver, &config};

@@ -21,9 +21,18 @@ void BoundsRefreshWorld::updateAabbs() {
         // A sleeping body's box takes one more refresh: the step it fell asleep in still
         // predicted its motion at its last speed.
         const bool moving = !o->isStaticOrKinematicObject() && o->isActive();
-        if (!moving && !tag->boundsMoving && !tag->boundsStale) continue;
+        tag->boundsRefreshed = moving || tag->boundsMoving || tag->boundsStale;
+        if (!tag->boundsRefreshed) continue;
         updateSingleAabb(o);
         tag->boundsStale = false;
         tag->boundsMoving = moving;
     }
+}
+
+bool StillPairDispatcher::needsCollision(const btCollisionObject* body0,
+                                         const btCollisionObject* body1) {
+    if (!btCollisionDispatcher::needsCollision(body0, body1)) return false;
+    const ObjectTag* a = TagOf(body0);
+    const ObjectTag* b = TagOf(body1);
+    return !a || !b || a->boundsRefreshed || b->boundsRefreshed;
 }

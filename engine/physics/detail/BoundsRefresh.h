@@ -4,7 +4,8 @@
 // recomputed where Bullet moved the object (an awake body, and a body once more in the step
 // after it fell asleep) or where the physics world wrote its pose or shape (`boundsStale` in
 // its tag), in the world's order; every other object's box is the one it would be given again.
-// Private to engine/physics.
+// A pair whose two boxes both stayed as they were skips the narrowphase. Private to
+// engine/physics.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -15,6 +16,15 @@
 class OneStageBroadphase final : public btDbvtBroadphase {
 public:
     void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+};
+
+// Skips the narrowphase of a pair when neither side's box was recomputed in this step: both
+// poses are the ones the pair's contacts were last found at, so running it again would find
+// the same contacts (a sleeping prop's trigger on the ground, a sleeping body on its tile).
+class StillPairDispatcher final : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
 };
 
 class BoundsRefreshWorld final : public btDiscreteDynamicsWorld {

@@ -32,6 +32,8 @@ struct ObjectTag {
     // Its box must be recomputed at the next step: its pose or shape was written here.
     bool boundsStale = true;
     bool boundsMoving = false; // it was awake when its box was last recomputed
+    // Its box was recomputed in this step: its pose may differ from the last narrowphase's.
+    bool boundsRefreshed = true;
 };
 
 // Holds a kinematic body's target pose so that Bullet derives its velocity from the motion.

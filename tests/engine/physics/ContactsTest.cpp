@@ -231,3 +231,28 @@ TEST_F(ContactsTest, StaticCollidersMovedTurnedOrGrownMeetASleepingBody) {
                                                                    "turned.Collision(Moverturned)",
                                                                    "grown.Collision(Movergrown)"));
 }
+
+// A body asleep keeps meeting what comes to it through its trigger: a static collider put into
+// the trigger and a box that falls into it, while the trigger and the ground stay still.
+TEST_F(ContactsTest, ASleepingBodysTriggerMeetsWhatComesIntoIt) {
+    SpawnGround();
+    RigidbodyDef dynamic;
+    SceneObject& prop = SpawnBox("Prop", {0, 0.5f, 0}, {}, &dynamic);
+    SceneObject& zone = SpawnBox("Zone", {0, 0.5f, 0}, {.size = {4, 1, 4}, .isTrigger = true},
+                                 nullptr, &prop.GetTransform());
+    Record(zone, "zone");
+    SceneObject& post = SpawnBox("Post", {0, 0.5f, 20}, {.size = {0.2f, 1, 0.2f}});
+    Step(200);
+    ASSERT_TRUE(prop.GetComponent<Rigidbody>()->IsSleeping());
+    contacts->notes.clear();
+
+    post.GetTransform().SetPosition({1.5f, 0.5f, 0});
+    Step(2);
+    EXPECT_EQ(contacts->Lines(), (std::vector<std::string>{"zone.Trigger(Post)"}));
+    ASSERT_TRUE(prop.GetComponent<Rigidbody>()->IsSleeping());
+    contacts->notes.clear();
+
+    SpawnBox("Drop", {-1.5f, 3, 0}, {.size = {0.3f, 0.3f, 0.3f}}, &dynamic);
+    Step(60);
+    EXPECT_EQ(contacts->Lines(), (std::vector<std::string>{"zone.Trigger(Drop)"}));
+}
