@@ -244,9 +244,14 @@ TEST(SignalStopWindow, SigtermEndsTheWindowedRunWithinASecond) {
     ::setenv("DISPLAY", (":" + number).c_str(), 1);
     ChildProcess game(SAWFLING_EXE, {"--data-dir", dir.Path()});
     ::unsetenv("DISPLAY");
-    for (int i = 0; i < 200; ++i) game.Pump(10ms);
+    // Signalled once it draws: start-up (the driver, the first programs) is no frame to stop in,
+    // and on a loaded machine it can take longer than the second the stop is allowed.
+    for (int i = 0; i < 1000 && game.Err().find("render: first frame shown") == std::string::npos;
+         ++i)
+        game.Pump(10ms);
+    for (int i = 0; i < 50; ++i) game.Pump(10ms);
     ASSERT_EQ(game.Wait(0ms), std::nullopt) << "the window closed by itself: " << game.Err();
-    ASSERT_THAT(game.Err(), HasSubstr("windowed"));
+    ASSERT_THAT(game.Err(), HasSubstr("render: first frame shown"));
 
     const auto sent = std::chrono::steady_clock::now();
     game.Signal(SIGTERM);
