@@ -8,32 +8,15 @@
 #include "game/throw/Thrower.h"
 #include "game/world/Obstruction.h"
 #include "game/world/ObstructionFirm.h"
+#include "game/world/PropSize.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-// The breakable prop a collider belongs to: the nearest object up the tree with one on it.
-const SceneObject* PropOf(const Collider& c) {
-    for (const Transform* t = &c.GetObject().GetTransform(); t; t = t->Parent()) {
-        const SceneObject& o = t->GetObject();
-        if (o.GetComponent<Obstruction>() || o.GetComponent<ObstructionFirm>()) return &o;
-    }
-    return nullptr;
-}
-} // namespace
 
 float ViewShake::Strength(float size) {
     // Size 2 (a small wall) to 5 (a big crate and more), as the crash's loudness goes.
     const float k = Clamp01((size - 2) / 3);
     return 0.25f + 0.45f * k;
-}
-
-float ViewShake::PropSize(const SceneObject& prop) {
-    const std::optional<Bounds> bounds = CollidersBounds(prop);
-    if (!bounds) return 1;
-    const Vec3 size = bounds->Size();
-    return std::cbrt(std::max(0.001f, size.x * size.y * size.z));
 }
 
 void ViewShake::Kick(float size) {

@@ -29,8 +29,6 @@ public:
     void Kick(float size);
     // The kick's strength for a prop of `size`: a small wall a little, a big crate a lot.
     static float Strength(float size);
-    // The size Kick takes for a prop: from its colliders' bounds, 1 without any.
-    static float PropSize(const SceneObject& prop);
 
     // The shake's reach now, world units; 0 at rest.
     float Amplitude() const;

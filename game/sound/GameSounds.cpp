@@ -18,6 +18,7 @@
 #include "game/world/Ground.h"
 #include "game/world/Obstruction.h"
 #include "game/world/ObstructionFirm.h"
+#include "game/world/PropSize.h"
 #include "game/world/Spectator.h"
 
 #include <algorithm>
@@ -39,23 +40,6 @@ constexpr uint64_t THUD_GAP = 6, GRIND_GAP = 4, TICK_GAP = 3;
 constexpr double CHEER_GAP = 2.5;
 constexpr float CROWD_REACH = 60;
 constexpr uint64_t CROWD_EVERY = 10; // frames between looks for the crowd
-
-// The prop a collider belongs to: the nearest object up the tree with an obstruction on it.
-const SceneObject* PropOf(const Collider& c) {
-    for (const Transform* t = &c.GetObject().GetTransform(); t; t = t->Parent()) {
-        const SceneObject& o = t->GetObject();
-        if (o.GetComponent<Obstruction>() || o.GetComponent<ObstructionFirm>()) return &o;
-    }
-    return nullptr;
-}
-
-// The cube root of the prop's volume, from its colliders' bounds: a crate 4, a brick wall ~2.8.
-float PropSize(const SceneObject& prop) {
-    const std::optional<Bounds> bounds = CollidersBounds(prop);
-    if (!bounds) return 1;
-    const Vec3 size = bounds->Size();
-    return std::cbrt(std::max(0.001f, size.x * size.y * size.z));
-}
 } // namespace
 
 VoiceId GameSounds::Play(Cue cue, const VoiceParams& params) {
