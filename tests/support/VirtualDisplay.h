@@ -1,5 +1,6 @@
 // A private X display for window tests: Xvfb started on a free display number, DISPLAY pointed
-// at it for the test's life. Without Xvfb the display is missing and window tests skip.
+// at it for the test's life. Without Xvfb the display is missing and window tests skip. Under
+// the sanitizers, the processes that draw on it skip the leak check at exit (see the .cpp).
 #pragma once
 
 #include <string>
@@ -22,4 +23,6 @@ private:
     std::string _error;
     std::string _previous;
     bool _hadPrevious = false;
+    std::string _asanOptions;
+    bool _hadAsanOptions = false;
 };
