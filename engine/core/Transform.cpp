@@ -49,6 +49,7 @@ void Transform::Detach() {
 void Transform::InvalidateWorld() {
     if (!_worldValid) return;
     _worldValid = false;
+    ++_worldVersion;
     for (Transform* child : _children) child->InvalidateWorld();
 }
 

@@ -55,6 +55,9 @@ public:
     // Moves on at every write to this transform's own values, so that a system mirroring the
     // pose (a physics body) can tell a direct write from its own.
     uint32_t Version() const { return _version; }
+    // Moves on whenever the cached world pose is dropped (a write here or above). While it
+    // stays, Position() and Rotation() give what they gave when last read.
+    uint32_t WorldVersion() const { return _worldVersion; }
 
 private:
     friend class SceneObject;
@@ -76,4 +79,5 @@ private:
     mutable Vec3 _worldPosition;
     mutable Quat _worldRotation;
     mutable bool _worldValid = false;
+    uint32_t _worldVersion = 0;
 };

@@ -246,6 +246,7 @@ void BodySync::RebuildBody(BodyState& b) {
     b.seenVersion = t.Version();
     b.lastPosition = position;
     b.lastRotation = rotation;
+    b.seenWorld = t.WorldVersion();
     ApplyGravity(b);
     if (b.live) {
         _world.addRigidBody(b.rigid.get());
@@ -319,6 +320,7 @@ void BodySync::Place(ColliderState& c) {
     c.seenVersion = t.Version();
     c.lastPosition = t.Position();
     c.lastRotation = t.Rotation();
+    c.seenWorld = t.WorldVersion();
     // Re-adding drops the old pairs, so the filter sees the new flags and layer.
     if (c.objectInWorld) RemoveObject(c);
     AddObject(c);
@@ -432,12 +434,19 @@ void BodySync::PushPoses() {
         bool written = t.Version() != b->seenVersion;
         Vec3 position;
         Quat rotation;
+        if (!written && t.WorldVersion() == b->seenWorld) {
+            // Nothing above it moved: a kinematic body keeps the target it was given.
+            if (kinematic) b->tag.boundsStale = true;
+            continue;
+        }
         if (kinematic || written || t.Parent()) {
             position = t.Position();
             rotation = t.Rotation();
             if (!kinematic && !written &&
-                (position == b->lastPosition && rotation == b->lastRotation))
+                (position == b->lastPosition && rotation == b->lastRotation)) {
+                b->seenWorld = t.WorldVersion();
                 continue;
+            }
             if (written) {
                 b->seenVersion = t.Version();
                 if (t.LossyScale() != b->shapeScale) QueueBody(b);
@@ -447,6 +456,7 @@ void BodySync::PushPoses() {
         }
         b->lastPosition = position;
         b->lastRotation = rotation;
+        b->seenWorld = t.WorldVersion();
         btTransform pose = Pose(position + rotation * b->centerOfMass, rotation);
         if (kinematic) {
             b->motion->pose = pose;
@@ -476,12 +486,17 @@ void BodySync::PushPoses() {
             _toRebuildShape.push_back(c);
         }
         if (!c->tag.body && !written && !t.Parent()) continue;
+        if (!written && t.WorldVersion() == c->seenWorld) continue;
         Vec3 position = t.Position();
         Quat rotation = t.Rotation();
-        if (!written && position == c->lastPosition && rotation == c->lastRotation) continue;
+        if (!written && position == c->lastPosition && rotation == c->lastRotation) {
+            c->seenWorld = t.WorldVersion();
+            continue;
+        }
         c->seenVersion = t.Version();
         c->lastPosition = position;
         c->lastRotation = rotation;
+        c->seenWorld = t.WorldVersion();
         btTransform pose = ColliderPose(*c->collider);
         c->object->setWorldTransform(pose);
         c->object->setInterpolationWorldTransform(pose);
@@ -572,6 +587,7 @@ void BodySync::WriteBack() {
         if (t.Parent()) {
             b->lastPosition = t.Position();
             b->lastRotation = t.Rotation();
+            b->seenWorld = t.WorldVersion();
         } else {
             b->lastPosition = t.LocalPosition();
             b->lastRotation = t.LocalRotation();
@@ -608,6 +624,7 @@ void BodySync::OriginShifted(Vec3 shift) {
         b->rigid->setInterpolationWorldTransform(moved(b->rigid->getInterpolationWorldTransform()));
         b->motion->pose = moved(b->motion->pose);
         b->tag.boundsStale = true;
+        b->seenWorld = ~0u; // the shift is no write to every transform: compare values once
         if (i >= _seenBodies.size() || !_seenBodies[i]) continue;
         const Transform& t = b->body->GetTransform();
         b->seenVersion = t.Version();
@@ -621,6 +638,7 @@ void BodySync::OriginShifted(Vec3 shift) {
                 moved(c->object->getInterpolationWorldTransform()));
             c->tag.boundsStale = true;
         }
+        c->seenWorld = ~0u;
         if (i >= _seenColliders.size() || !_seenColliders[i]) continue;
         const Transform& t = c->collider->GetTransform();
         c->seenVersion = t.Version();

@@ -2,6 +2,8 @@
 
 #include "engine/physics/Rigidbody.h"
 
+#include <LinearMath/btTransformUtil.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -14,12 +16,7 @@ constexpr float SWEEP_INSET = 0.04f;
 struct TriggerSweep final : btCollisionWorld::ConvexResultCallback {
     const ColliderState* part = nullptr;
     std::vector<ColliderState*> met;
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const ObjectTag* tag = TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (!tag || !tag->trigger || !tag->collider || tag->body == part->owner) return false;
-        return (LayerBit(part->layer) & tag->collideBits) &&
-               (tag->layerBits & LayerRow(part->layer));
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override;
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
         if (const ObjectTag* tag = TagOf(result.m_hitCollisionObject))
             if (std::find(met.begin(), met.end(), tag->collider) == met.end())
@@ -36,12 +33,7 @@ struct TriggerSweep final : btCollisionWorld::ConvexResultCallback {
 struct SolidSweep final : btCollisionWorld::ClosestConvexResultCallback {
     SolidSweep(const ColliderState& part, const btVector3& from, const btVector3& to)
         : ClosestConvexResultCallback(from, to), _part(&part), _from(from), _motion(to - from) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const ObjectTag* tag = TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (!tag || tag->trigger || (tag->body && tag->body == _part->owner)) return false;
-        return (LayerBit(_part->layer) & tag->collideBits) &&
-               (tag->layerBits & LayerRow(_part->layer));
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override;
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
                              bool normalInWorld) override {
         const btVector3 normal = normalInWorld
@@ -67,12 +59,7 @@ private:
 struct SolidOverlap final : btCollisionWorld::ContactResultCallback {
     const ColliderState* part = nullptr;
     bool met = false;
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const ObjectTag* tag = TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (!tag || tag->trigger || (tag->body && tag->body == part->owner)) return false;
-        return (LayerBit(part->layer) & tag->collideBits) &&
-               (tag->layerBits & LayerRow(part->layer));
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override;
     btScalar addSingleResult(btManifoldPoint& p, const btCollisionObjectWrapper*, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
         if (p.getDistance() < 0) met = true;
@@ -82,6 +69,75 @@ struct SolidOverlap final : btCollisionWorld::ContactResultCallback {
 
 btTransform PartPose(const BodyState& b, const ColliderState& c, const btTransform& at) {
     return b.compound ? at * b.compound->getChildTransform(c.childIndex) : at;
+}
+
+// Every shape Collider builds is convex.
+const btConvexShape& ConvexOf(const ColliderState& c) {
+    return *static_cast<const btConvexShape*>(c.shape.get());
+}
+
+// The box that holds every proxy a sweep of `shape` from `a` to `z` can visit: the cast's own
+// box (its turning included, as Bullet bounds it) around each point of the path, padded well
+// past rounding. Bullet's sweep finds no proxy outside it.
+void SweptBox(const btConvexShape& shape, const btTransform& a, const btTransform& z,
+              btVector3& low, btVector3& high) {
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(a, z, 1, linear, angular);
+    btTransform turn = btTransform::getIdentity();
+    turn.setRotation(a.getRotation());
+    btVector3 castLow, castHigh;
+    shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1, castLow, castHigh);
+    const btVector3 pad(0.01f, 0.01f, 0.01f);
+    low = a.getOrigin();
+    low.setMin(z.getOrigin());
+    low += castLow - pad;
+    high = a.getOrigin();
+    high.setMax(z.getOrigin());
+    high += castHigh + pad;
+}
+
+// Whether the broadphase holds, in the box, a proxy that `wanted` takes: when none, a sweep or
+// an overlap test in that box meets nothing and need not run.
+template <class Wanted>
+bool AnyInBox(btBroadphaseInterface& broadphase, const btVector3& low, const btVector3& high,
+              const Wanted& wanted) {
+    struct Look final : btBroadphaseAabbCallback {
+        const Wanted* wanted;
+        bool found = false;
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (!found &&
+                (*wanted)(TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject))))
+                found = true;
+            return !found;
+        }
+    } look;
+    look.wanted = &wanted;
+    broadphase.aabbTest(low, high, look);
+    return look.found;
+}
+
+// A solid a part may meet, as its sweep and overlap tests take them.
+bool SolidFor(const ColliderState& part, const ObjectTag* tag) {
+    if (!tag || tag->trigger || (tag->body && tag->body == part.owner)) return false;
+    return (LayerBit(part.layer) & tag->collideBits) && (tag->layerBits & LayerRow(part.layer));
+}
+
+// A trigger a part may cross, as its trigger sweep takes them.
+bool TriggerFor(const ColliderState& part, const ObjectTag* tag) {
+    if (!tag || !tag->trigger || !tag->collider || tag->body == part.owner) return false;
+    return (LayerBit(part.layer) & tag->collideBits) && (tag->layerBits & LayerRow(part.layer));
+}
+const ObjectTag* ProxyTag(const btBroadphaseProxy* proxy) {
+    return TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+}
+bool TriggerSweep::needsCollision(btBroadphaseProxy* proxy) const {
+    return TriggerFor(*part, ProxyTag(proxy));
+}
+bool SolidSweep::needsCollision(btBroadphaseProxy* proxy) const {
+    return SolidFor(*_part, ProxyTag(proxy));
+}
+bool SolidOverlap::needsCollision(btBroadphaseProxy* proxy) const {
+    return SolidFor(*part, ProxyTag(proxy));
 }
 } // namespace
 
@@ -129,17 +185,26 @@ void ContinuousSweep::StopAtSolids(const std::vector<BodyState*>& bodies) {
         if ((to.getOrigin() - from.getOrigin()).length2() < 1e-8f) continue;
         btScalar first = 1;
         for (ColliderState* c : b->solids) {
-            auto* convex = dynamic_cast<const btConvexShape*>(c->shape.get());
-            if (!convex) continue;
+            const btConvexShape* convex = &ConvexOf(*c);
             std::optional<btBoxShape> inset;
-            if (auto* box = dynamic_cast<const btBoxShape*>(convex)) {
-                btVector3 half = box->getHalfExtentsWithMargin() -
-                                 btVector3(SWEEP_INSET, SWEEP_INSET, SWEEP_INSET);
+            if (convex->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+                btVector3 half =
+                    static_cast<const btBoxShape*>(convex)->getHalfExtentsWithMargin() -
+                    btVector3(SWEEP_INSET, SWEEP_INSET, SWEEP_INSET);
                 half.setMax(btVector3(1e-3f, 1e-3f, 1e-3f));
                 inset.emplace(half); // its margin stays inside its thinnest side
                 convex = &*inset;
             }
             const btTransform a = PartPose(*b, *c, from), z = PartPose(*b, *c, to);
+            // Nothing solid near the path, nor where it ends: neither test below meets anything.
+            btVector3 low, high, endLow, endHigh;
+            SweptBox(*convex, a, z, low, high);
+            convex->getAabb(z, endLow, endHigh);
+            low.setMin(endLow);
+            high.setMax(endHigh);
+            if (!AnyInBox(*_world.getBroadphase(), low, high,
+                          [&](const ObjectTag* tag) { return SolidFor(*c, tag); }))
+                continue;
             SolidSweep sweep(*c, a.getOrigin(), z.getOrigin());
             _world.convexSweepTest(convex, a, z, sweep, 0);
             if (sweep.hasHit())
@@ -167,12 +232,16 @@ ContinuousSweep::CrossedTriggers(const std::vector<BodyState*>& bodies) {
             to.getRotation() == b->sweepFrom.getRotation())
             continue;
         for (ColliderState* c : b->solids) {
-            auto* convex = dynamic_cast<const btConvexShape*>(c->shape.get());
-            if (!convex) continue;
+            const btConvexShape& convex = ConvexOf(*c);
+            const btTransform a = PartPose(*b, *c, b->sweepFrom), z = PartPose(*b, *c, to);
+            btVector3 low, high;
+            SweptBox(convex, a, z, low, high);
+            if (!AnyInBox(*_world.getBroadphase(), low, high,
+                          [&](const ObjectTag* tag) { return TriggerFor(*c, tag); }))
+                continue;
             TriggerSweep sweep;
             sweep.part = c;
-            _world.convexSweepTest(convex, PartPose(*b, *c, b->sweepFrom), PartPose(*b, *c, to),
-                                   sweep, 0);
+            _world.convexSweepTest(&convex, a, z, sweep, 0);
             for (ColliderState* t : sweep.met) crossed.push_back({c, t});
         }
     }

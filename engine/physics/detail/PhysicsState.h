@@ -67,6 +67,9 @@ struct ColliderState {
     uint32_t seenVersion = ~0u;
     Vec3 lastPosition;
     Quat lastRotation;
+    // The transform's world version when lastPosition and lastRotation were read from it: while
+    // it stays, the world pose is the one pushed last.
+    uint32_t seenWorld = ~0u;
 };
 
 struct BodyState {
@@ -87,6 +90,7 @@ struct BodyState {
     uint32_t seenVersion = ~0u;
     Vec3 lastPosition;
     Quat lastRotation;
+    uint32_t seenWorld = ~0u; // as a collider's
     const Transform* lastParent = nullptr;
     int depth = 0; // bodies above it in the hierarchy, for the write-back order
 

@@ -1,5 +1,6 @@
 // The cached world pose must follow every change above it: a child read once and then left
-// alone still answers for its parent's and grandparent's later moves and for re-parenting.
+// alone still answers for its parent's and grandparent's later moves and for re-parenting, and
+// its world version moves on with each of them.
 #include "tests/support/SceneTest.h"
 #include "tests/support/Vec3Near.h"
 
@@ -76,11 +77,28 @@ TEST_F(WorldPoseCacheTest, ALeafReadOnceFollowsEveryLaterChangeAboveIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
         // Read every level first, so each holds a cached pose the change has to clear.
-        for (Transform* t : {&root, &mid, &leaf, &other}) (void)t->Position();
+        Transform* const all[] = {&root, &mid, &leaf, &other};
+        Vec3 positions[4];
+        Quat rotations[4];
+        uint32_t versions[4];
+        for (int i = 0; i < 4; ++i) {
+            positions[i] = all[i]->Position();
+            rotations[i] = all[i]->Rotation();
+            versions[i] = all[i]->WorldVersion();
+            (void)all[i]->Position(); // reading again is no change
+            EXPECT_EQ(all[i]->WorldVersion(), versions[i]);
+        }
         c.apply(*this);
-        for (Transform* t : {&root, &mid, &leaf, &other}) {
+        for (int i = 0; i < 4; ++i) {
+            Transform* t = all[i];
             EXPECT_THAT(t->Position(), Vec3Near(WorldPositionByHand(*t)));
             EXPECT_LT(Angle(WorldRotationByHand(*t), t->Rotation()), 0.01f);
+            // The physics pushes a pose only where the world version moved on: an unmoved
+            // version must mean the very pose read before.
+            if (t->WorldVersion() == versions[i]) {
+                EXPECT_EQ(t->Position(), positions[i]) << t->GetObject().Name();
+                EXPECT_EQ(t->Rotation(), rotations[i]) << t->GetObject().Name();
+            }
         }
     }
 }

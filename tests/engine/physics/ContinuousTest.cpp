@@ -107,3 +107,35 @@ TEST_F(ContinuousTest, ALandingFarFromTheTileCentreStopsOnTopAndALodgedBodyRises
         Step();
     }
 }
+
+// The sweep first looks for anything at all in its path's box; what lies just inside that box
+// must still be met, and what lies just outside it is passed by, as with the full sweep.
+TEST_F(ContinuousTest, WhatGrazesThePathIsMetAndWhatClearsItIsPassed) {
+    struct Case {
+        float offset; // sideways, from the path's centre line to the wall's
+        bool trigger;
+        bool met;
+    };
+    // The fast box is 1 wide and the wall 4: they graze below 2.5 apart (a solid below 2.46,
+    // where the swept box is kept inside the body's).
+    const Case cases[] = {
+        {0, false, true},      {2.42f, false, true}, {2.52f, false, false},
+        {-2.42f, false, true}, {0, true, true},      {2.47f, true, true},
+        {2.53f, true, false},  {-2.47f, true, true}, {-2.53f, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << (c.trigger ? " trigger" : ""));
+        contacts->notes.clear();
+        SceneObject& wall =
+            SpawnBox("Wall", {c.offset, 0, 400}, {.size = {4, 4, 1}, .isTrigger = c.trigger});
+        Record(wall, "wall");
+        SceneObject& fast = SpawnFast(true, {0, 0, 0}, {0, 0, SPEED});
+        Step(2);
+        // A graze slides by after its contact; only a head-on meeting keeps it at the wall.
+        EXPECT_EQ(!contacts->notes.empty(), c.met);
+        if (c.offset == 0) EXPECT_EQ(fast.GetTransform().Position().z < 400, !c.trigger);
+        scene().Destroy(fast);
+        scene().Destroy(wall);
+        Step();
+    }
+}
