@@ -97,6 +97,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     const bool lockstep = options.pacing == WindowPacing::Lockstep;
     int64_t frame = 0;
     bool goOn = true;
+    bool shown = false;
     int code = 0;
     while (goOn && !engine.QuitRequested()) {
         // Window events are pumped by each game frame's input phase, before its touches are
@@ -124,6 +125,8 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
             std::fprintf(stderr, "sawfling: %s\n", result->c_str());
             code = 1;
         }
+        if (!shown && options.onFirstShown) options.onFirstShown(*render);
+        shown = true;
         if (options.onDraw) options.onDraw(clock.Frames(), blend);
         if (goOn) pacer.AfterFrame();
     }

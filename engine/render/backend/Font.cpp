@@ -3,7 +3,6 @@
 #include <stb_truetype.h>
 
 #include <fstream>
-#include <iterator>
 
 struct Font::Impl {
     std::vector<unsigned char> data;
@@ -15,12 +14,20 @@ Font::~Font() = default;
 
 std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
     auto impl = std::make_unique<Impl>();
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         error = "cannot read the font " + path;
         return nullptr;
     }
-    impl->data.assign(std::istreambuf_iterator<char>(in), {});
+    // Read whole in one go: byte by byte, a font of some hundred kilobytes costs the start-up
+    // milliseconds.
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    impl->data.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    if (size < 0 || !in.read(reinterpret_cast<char*>(impl->data.data()), size)) {
+        error = "cannot read the font " + path;
+        return nullptr;
+    }
     const int offset = stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
     if (impl->data.empty() || offset < 0 ||
         !stbtt_InitFont(&impl->info, impl->data.data(), offset)) {
