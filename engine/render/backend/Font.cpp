@@ -30,9 +30,9 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
         error = "cannot read the font " + path;
         return nullptr;
     }
-    const int offset = stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
-    if (impl->data.empty() || offset < 0 ||
-        !stbtt_InitFont(&impl->info, impl->data.data(), offset)) {
+    // An empty file has no header to look at.
+    const int offset = impl->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset)) {
         error = path + " is not a TrueType font";
         return nullptr;
     }
