@@ -6,11 +6,10 @@
 #include "app/GameDataDir.h"
 #include "app/Session.h"
 #include "app/Settings.h"
+#include "app/SoundStart.h"
 #include "app/WindowControls.h"
 #include "app/WindowRunner.h"
 #include "app/WindowState.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/audio/backend/SdlAudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
@@ -22,7 +21,6 @@
 #include "engine/prefs/SqlitePrefsStore.h"
 #include "engine/render/backend/RenderSystem.h"
 #include "game/services/RemoteConfigDataStore.h"
-#include "game/sound/SoundBank.h"
 #include "platform/ads/AdNetworkClock.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/analytics/LocalAnalytics.h"
@@ -111,25 +109,18 @@ struct LogOutputs {
     }
 };
 // Sound in a window unless the run is muted; headless runs stay silent, so they cost nothing and
-// play the same. Each run says once which it is.
-void OpenSound(Engine& engine, bool windowed, bool mute) {
+// play the same. Each run says once which it is; a window's sound comes up after its first
+// frame (SoundStart). True when the window's sound is to come.
+bool SoundToCome(bool windowed, bool mute) {
     if (!windowed) {
         Log::Info("sound: off (headless run)");
-        return;
+        return false;
     }
     if (mute) {
         Log::Info("sound: off (--mute)");
-        return;
+        return false;
     }
-    AudioSystem& audio = engine.AddSystem<AudioSystem>(engine.GetTime(), MakeSoundBank());
-    std::string error;
-    audio.AttachDevice([&](Mixer& mixer) { return SdlAudioDevice::Open(mixer, error); });
-    if (!audio.Live()) {
-        Log::Info("sound: off (no audio device: " + error + ")");
-        return;
-    }
-    Log::Info("sound: on (" + audio.Device()->Name() + ", " + std::to_string(AUDIO_SAMPLE_RATE) +
-              " Hz)");
+    return true;
 }
 
 // The reminders' icons, from the game's files beside the executable; without those the
@@ -288,7 +279,8 @@ int RunApp(const Options& options) {
     engine.GetScreen().SetSize(options.screenWidth, options.screenHeight);
     engine.AddSystem<AdNetworkClock>(engine, adNetwork);
     engine.AddSystem<NotificationPump>(notifications);
-    OpenSound(engine, windowed, options.mute);
+    const bool soundToCome = SoundToCome(windowed, options.mute);
+    SoundStart sound;
     PlaySession session(engine, std::cout);
     session.WatchAds(adNetwork);
     AdOverlayView::InstallTouches(engine, Input::Install(engine), adNetwork);
@@ -341,6 +333,12 @@ int RunApp(const Options& options) {
                 (!PlayInProgress(session.Report()) || frame - scriptDoneAt >= SCRIPT_TAIL_FRAMES))
                 return false;
         }
+        // The sound system is there before the game scene's first frame, whose sounds and
+        // sound switch look for it; on the loading screen it joins once it is ready.
+        if (sound.Pending()) {
+            const RenderSystem* render = engine.GetSystem<RenderSystem>();
+            sound.Finish(engine, session.InGame(), render && render->Backgrounded());
+        }
         session.RunFrame();
         ++frame;
         // A script's play counts while it is in progress: time on the upgrade screen is not play.
@@ -372,6 +370,9 @@ int RunApp(const Options& options) {
             if (std::optional<WindowPlacement> kept = WindowState::Load(windowFile))
                 WindowState::Apply(*kept, window.window);
         }
+        window.onFirstShown = [&](RenderSystem&) {
+            if (soundToCome) sound.Begin();
+        };
         window.onOpen = [&](RenderSystem& render) {
             AdOverlayView::Attach(render, adNetwork);
             WindowControls::Attach(engine, render, &adNetwork);
@@ -389,6 +390,8 @@ int RunApp(const Options& options) {
                 Log::Warning(saved.ErrorMessage() + "; the window's place is not kept");
         };
         if (int windowCode = RunWindowed(engine, window); windowCode != 0) code = windowCode;
+        // A run that ended on the loading screen still says whether it had sound.
+        sound.Finish(engine, true, false);
         notifications.SetOnOpened({});
     } else {
         while (step()) {

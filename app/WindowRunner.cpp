@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <thread>
 
 namespace {
@@ -68,16 +69,24 @@ private:
 } // namespace
 
 int RunWindowed(Engine& engine, const WindowOptions& options) {
-    GameLook::AddArtwork(RenderAssets::Install(engine));
+    // The artwork is painted on a worker while the window opens, which is mostly the driver
+    // loading; nothing reads it before the window is open.
+    RenderAssets& assets = RenderAssets::Install(engine);
+    std::future<void> painted =
+        std::async(std::launch::async, [&assets] { GameLook::AddArtwork(assets); });
     // Before the game scene is built, so its recipes give their objects looks.
     GameLook::Enable(engine.GetScene());
     std::string error;
+    // The controllers start once the first frame is shown.
+    WindowDef window = options.window;
+    window.controllersAtOpen = false;
     RenderSystem* render = RenderSystem::Open(
         engine,
-        RenderSystemDef{.window = options.window,
+        RenderSystemDef{.window = window,
                         .touchesFromWindow = options.touchesFromWindow,
                         .beforeDraw = [](Scene& scene) { GameLook::ApplyPending(scene); }},
         error);
+    painted.wait();
     if (!render) {
         std::fprintf(stderr, "sawfling: %s\n", error.c_str());
         return 1;
@@ -97,6 +106,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     const bool lockstep = options.pacing == WindowPacing::Lockstep;
     int64_t frame = 0;
     bool goOn = true;
+    bool shown = false;
     int code = 0;
     while (goOn && !engine.QuitRequested()) {
         // Window events are pumped by each game frame's input phase, before its touches are
@@ -123,6 +133,11 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         if (auto result = render->TakeScreenshotResult(); result && !result->empty()) {
             std::fprintf(stderr, "sawfling: %s\n", result->c_str());
             code = 1;
+        }
+        if (!shown) {
+            render->GetWindow().StartControllers();
+            if (options.onFirstShown) options.onFirstShown(*render);
+            shown = true;
         }
         if (options.onDraw) options.onDraw(clock.Frames(), blend);
         if (goOn) pacer.AfterFrame();

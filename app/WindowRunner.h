@@ -43,6 +43,9 @@ struct WindowOptions {
     int frameRateCap = 60;
     // Runs once the window is open, before the first frame (overlays, input hooks).
     std::function<void(RenderSystem&)> onOpen{};
+    // Runs once after the first drawing is shown: start-up work the first frame need not wait
+    // for (the sound).
+    std::function<void(RenderSystem&)> onFirstShown{};
     // After each drawing: the game frames run so far and the drawing's blend (tests).
     std::function<void(uint64_t frames, float blend)> onDraw{};
     // Runs once when the run ends, while the window is still open (its place is kept).

@@ -1,7 +1,8 @@
 // Start-up in a window: from starting the real executable to its first presented frame (the
 // loading screen), as the log line `render: first frame shown` marks it on stderr. Each run gets
 // a fresh data directory. Needs a display; run it under `xvfb-run -a` for the software renderer.
-// Reports the median and the worst of the runs; the process's exit is not timed.
+// Reports the median and the worst of the runs; the process's exit is not timed. The floor is a
+// bare SDL + GL window program timed the same way: what no start-up of ours can go under.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -30,8 +31,8 @@ struct Run {
     int status = 0;
 };
 
-// Starts the executable with its stderr on a pipe and reads until the marker or the end.
-Run StartOnce(const std::string& dataDir) {
+// Starts the program with its stderr on a pipe and reads until the marker or the end.
+Run StartOnce(std::vector<std::string> args) {
     Run run;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return run;
@@ -41,12 +42,13 @@ Run StartOnce(const std::string& dataDir) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    std::string exe = SAWFLING_EXE, frames = "--frames", one = "1", dirFlag = "--data-dir";
-    std::string dir = dataDir;
-    char* argv[] = {exe.data(), frames.data(), one.data(), dirFlag.data(), dir.data(), nullptr};
+    const std::string exe = args.front();
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
     const auto start = Clock::now();
-    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (spawned != 0) {
@@ -68,6 +70,13 @@ Run StartOnce(const std::string& dataDir) {
     waitpid(pid, &run.status, 0);
     return run;
 }
+
+void Report(benchmark::State& state, std::vector<double>& times) {
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["worst_ms"] = times.back();
+    state.counters["best_ms"] = times.front();
+}
 } // namespace
 
 static void BM_FirstFrame(benchmark::State& state) {
@@ -78,7 +87,7 @@ static void BM_FirstFrame(benchmark::State& state) {
             std::filesystem::temp_directory_path() /
             ("sawfling-startup-" + std::to_string(getpid()) + "-" + std::to_string(runs++));
         std::filesystem::remove_all(dir);
-        const Run run = StartOnce(dir.string());
+        const Run run = StartOnce({SAWFLING_EXE, "--frames", "1", "--data-dir", dir.string()});
         std::filesystem::remove_all(dir);
         if (run.ms < 0) {
             state.SkipWithError(("no first frame: " + run.output.substr(0, 300)).c_str());
@@ -87,9 +96,21 @@ static void BM_FirstFrame(benchmark::State& state) {
         state.SetIterationTime(run.ms / 1000);
         times.push_back(run.ms);
     }
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
-    state.counters["worst_ms"] = times.back();
-    state.counters["best_ms"] = times.front();
+    Report(state, times);
 }
 BENCHMARK(BM_FirstFrame)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+static void BM_BareWindowFloor(benchmark::State& state) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        const Run run = StartOnce({BARE_WINDOW_EXE});
+        if (run.ms < 0) {
+            state.SkipWithError(("no first frame: " + run.output.substr(0, 300)).c_str());
+            return;
+        }
+        state.SetIterationTime(run.ms / 1000);
+        times.push_back(run.ms);
+    }
+    Report(state, times);
+}
+BENCHMARK(BM_BareWindowFloor)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);

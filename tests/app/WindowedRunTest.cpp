@@ -5,6 +5,7 @@
 #include "tests/support/VirtualDisplay.h"
 
 #include <nlohmann/json.hpp>
+#include <stb/stb_image.h>
 
 #include <sstream>
 
@@ -50,4 +51,40 @@ TEST(WindowedRun, TheBotPlaysAsHeadlessClosesItsAdsAndItsRecordingReplays) {
                                   dir.File("replay"), "--script", dir.File("window.touch")});
     ASSERT_EQ(replay.exitCode, 0) << replay.err;
     EXPECT_EQ(replay.out, window.out);
+}
+
+// The first frame shown is the loading screen, and the window's sound, which comes up behind
+// it, says once which it is after it.
+TEST(WindowedRun, TheFirstFrameShownIsTheLoadingScreenWithTheSoundLineAfterIt) {
+    VirtualDisplay display;
+    if (!display.Ok()) GTEST_SKIP() << "no virtual display: " << display.Error();
+    TempDir dir;
+    const std::string shot = dir.File("first.png");
+    ProcessResult run = RunProcess(
+        SAWFLING_EXE, {"--frames", "1", "--data-dir", dir.File("data"), "--screenshot", shot});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const size_t shown = run.err.find("render: first frame shown");
+    ASSERT_NE(shown, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("render: first frame shown", shown + 1), std::string::npos) << run.err;
+    const size_t sound = run.err.find("info sound: ");
+    ASSERT_NE(sound, std::string::npos) << run.err;
+    EXPECT_GT(sound, shown) << run.err;
+    EXPECT_EQ(run.err.find("info sound: ", sound + 1), std::string::npos) << run.err;
+
+    int width = 0, height = 0, channels = 0;
+    unsigned char* rgba = stbi_load(shot.c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(rgba, nullptr) << shot;
+    auto at = [&](int x, int y) { return rgba + (static_cast<size_t>(y) * width + x) * 4; };
+    // The loading screen's dark blue background at the top, its gold title at 62% of the
+    // height, and the bar's frame below it.
+    const uint8_t* corner = at(4, 4);
+    EXPECT_NEAR(corner[0], 31, 3);
+    EXPECT_NEAR(corner[1], 36, 3);
+    EXPECT_NEAR(corner[2], 51, 3);
+    int gold = 0;
+    for (int y = height * 30 / 100; y < height * 46 / 100; ++y)
+        for (int x = 0; x < width; ++x)
+            if (const uint8_t* p = at(x, y); p[0] > 200 && p[1] > 170 && p[2] < 80) ++gold;
+    EXPECT_GT(gold, 500) << "the title shows";
+    stbi_image_free(rgba);
 }

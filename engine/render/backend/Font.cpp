@@ -1,9 +1,10 @@
 #include "engine/render/backend/Font.h"
 
+// The packer libstb was built with, so its rectangles are the ones the font packing fills.
+#include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
 #include <fstream>
-#include <iterator>
 
 struct Font::Impl {
     std::vector<unsigned char> data;
@@ -15,15 +16,23 @@ Font::~Font() = default;
 
 std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
     auto impl = std::make_unique<Impl>();
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         error = "cannot read the font " + path;
         return nullptr;
     }
-    impl->data.assign(std::istreambuf_iterator<char>(in), {});
-    const int offset = stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
-    if (impl->data.empty() || offset < 0 ||
-        !stbtt_InitFont(&impl->info, impl->data.data(), offset)) {
+    // Read whole in one go: byte by byte, a font of some hundred kilobytes costs the start-up
+    // milliseconds.
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    impl->data.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    if (size < 0 || !in.read(reinterpret_cast<char*>(impl->data.data()), size)) {
+        error = "cannot read the font " + path;
+        return nullptr;
+    }
+    // An empty file has no header to look at.
+    const int offset = impl->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset)) {
         error = path + " is not a TrueType font";
         return nullptr;
     }
@@ -62,6 +71,26 @@ const BakedGlyph& GlyphAtlas::Glyph(char32_t codepoint) const {
     return glyphs[codepoint - Font::FIRST_CODEPOINT];
 }
 
+bool Font::Fits(int pixels, int side) const {
+    const int count = static_cast<int>(LAST_CODEPOINT - FIRST_CODEPOINT + 1);
+    stbtt_pack_context pc;
+    if (!stbtt_PackBegin(&pc, nullptr, side, side, 0, 1, nullptr)) return false;
+    stbtt_PackSetOversampling(&pc, 1, 1);
+    std::vector<stbtt_packedchar> packed(static_cast<size_t>(count));
+    stbtt_pack_range range{};
+    range.font_size = static_cast<float>(pixels);
+    range.first_unicode_codepoint_in_range = static_cast<int>(FIRST_CODEPOINT);
+    range.num_chars = count;
+    range.chardata_for_range = packed.data();
+    std::vector<stbrp_rect> rects(static_cast<size_t>(count));
+    const int n = stbtt_PackFontRangesGatherRects(&pc, &_impl->info, &range, 1, rects.data());
+    stbtt_PackFontRangesPackRects(&pc, rects.data(), n);
+    stbtt_PackEnd(&pc);
+    for (int i = 0; i < n; ++i)
+        if (!rects[static_cast<size_t>(i)].was_packed) return false;
+    return true;
+}
+
 const GlyphAtlas& Font::Atlas(int pixels) {
     if (pixels < 1) pixels = 1;
     if (auto it = _atlases.find(pixels); it != _atlases.end()) return it->second;
@@ -70,16 +99,17 @@ const GlyphAtlas& Font::Atlas(int pixels) {
     const int count = static_cast<int>(LAST_CODEPOINT - FIRST_CODEPOINT + 1);
     std::vector<stbtt_packedchar> packed(static_cast<size_t>(count));
     // The smallest square power of two the glyphs fit in, one texel of padding around each.
-    for (int side = 128; side <= 4096; side *= 2) {
-        atlas.width = atlas.height = side;
-        atlas.coverage.assign(static_cast<size_t>(side) * side, 0);
-        stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, atlas.coverage.data(), side, side, 0, 1, nullptr)) break;
+    // Sides are tried by packing the glyphs' boxes alone; only the one they fit in is drawn.
+    int side = 128;
+    while (side < 4096 && !Fits(pixels, side)) side *= 2;
+    atlas.width = atlas.height = side;
+    atlas.coverage.assign(static_cast<size_t>(side) * side, 0);
+    stbtt_pack_context pc;
+    if (stbtt_PackBegin(&pc, atlas.coverage.data(), side, side, 0, 1, nullptr)) {
         stbtt_PackSetOversampling(&pc, 1, 1);
-        const int ok = stbtt_PackFontRange(&pc, _impl->data.data(), 0, static_cast<float>(pixels),
-                                           static_cast<int>(FIRST_CODEPOINT), count, packed.data());
+        (void)stbtt_PackFontRange(&pc, _impl->data.data(), 0, static_cast<float>(pixels),
+                                  static_cast<int>(FIRST_CODEPOINT), count, packed.data());
         stbtt_PackEnd(&pc);
-        if (ok) break;
     }
     atlas.glyphs.reserve(packed.size());
     for (const stbtt_packedchar& p : packed)

@@ -49,6 +49,8 @@ public:
 private:
     struct Impl;
     explicit Font(std::unique_ptr<Impl> impl);
+    // The glyphs at `pixels` pack into a square atlas of `side` texels.
+    bool Fits(int pixels, int side) const;
     // Code points outside the baked range draw as '?', so measures use it too.
     static char32_t Drawable(char32_t codepoint);
 

@@ -56,6 +56,8 @@ public:
     // The result of the last screenshot written: empty on success, otherwise the reason.
     std::optional<std::string> TakeScreenshotResult();
 
+    // The window lost the focus or is minimised: the engine was sent a pause notice.
+    bool Backgrounded() const { return _backgrounded; }
     void AddOverlay(Overlay overlay) { _overlays.push_back(std::move(overlay)); }
     Window& GetWindow() { return *_window; }
     ControllerInput& Controller() { return *_controller; }

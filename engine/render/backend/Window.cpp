@@ -125,10 +125,7 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string& error) {
     std::unique_ptr<Window> w(new Window());
     w->_window = window;
     w->_context = context;
-    // Controllers are a bonus: a system where they cannot start still plays with the mouse.
-    w->_pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    if (!w->_pads)
-        Log::Warning(std::string("window: no game controllers (") + SDL_GetError() + ")");
+    if (def.controllersAtOpen) w->StartControllers();
     SDL_GetWindowPosition(window, &w->_windowed.x, &w->_windowed.y);
     SDL_GetWindowSize(window, &w->_windowed.width, &w->_windowed.height);
     if (def.fullscreen) w->SetFullscreen(true);
@@ -150,6 +147,14 @@ Window::~Window() {
     if (_window) SDL_DestroyWindow(Sdl(_window));
     if (_pads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SUBSYSTEMS);
+}
+
+void Window::StartControllers() {
+    if (_padsTried) return;
+    _padsTried = true;
+    // Controllers are a bonus: a system where they cannot start still plays with the mouse.
+    _pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!_pads) Log::Warning(std::string("window: no game controllers (") + SDL_GetError() + ")");
 }
 
 void Window::SetFullscreen(bool fullscreen) {

@@ -33,6 +33,9 @@ struct WindowDef {
     // would be off every display.
     std::optional<std::pair<int, int>> position{};
     bool fullscreen = false;
+    // Off: game controllers start at StartControllers instead, so a caller can open the window
+    // and show a frame before their milliseconds of device probing.
+    bool controllersAtOpen = true;
 };
 
 // The keys and controller buttons the game reads; both map onto the same actions.
@@ -101,6 +104,9 @@ public:
     // The size and position out of full screen (kept while in it), and the full-screen state.
     WindowPlacement Placement() const;
 
+    // Starts SDL's game controllers (once; Open does it unless told not to). Pads already
+    // connected then arrive as PadAdded events.
+    void StartControllers();
     // A game controller is open.
     bool HasController() const { return _controller != nullptr; }
     // The open controller's left stick, x right and y up, each -1..1; 0, 0 without one.
@@ -117,6 +123,7 @@ private:
     void* _controller = nullptr;
     int32_t _controllerId = -1;
     bool _vsync = false;
-    bool _pads = false;          // SDL's game controller system started
+    bool _pads = false; // SDL's game controller system started
+    bool _padsTried = false;
     WindowPlacement _windowed{}; // the last placement seen out of full screen
 };

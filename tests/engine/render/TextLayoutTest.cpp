@@ -139,6 +139,9 @@ TEST(TextFont, AMissingOrBrokenFileIsAClearError) {
     error.clear();
     EXPECT_EQ(Font::Load("/etc/hostname", error), nullptr);
     EXPECT_NE(error.find("not a TrueType font"), std::string::npos);
+    error.clear();
+    EXPECT_EQ(Font::Load("/dev/null", error), nullptr);
+    EXPECT_NE(error.find("not a TrueType font"), std::string::npos);
 }
 
 } // namespace
