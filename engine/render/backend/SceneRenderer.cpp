@@ -59,38 +59,36 @@ uniform mat4 uViewProj;
 uniform vec3 uLightDir;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-out vec3 vWorld;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec2 uFog; // where the haze starts, 1 / its span
 // Faces are flat: sun and sky light are the same over a whole face, so they are worked out
-// once a corner instead of once a pixel; only the haze is left to the pixels.
-flat out vec4 vColor;
-)") + LIGHT + R"(
+// once a corner instead of once a pixel. The haze too: it changes so slowly with distance
+// that across a face the blend between its corners is the per-pixel haze to a fraction of a
+// level.
+out vec4 vColor;
+)") + LIGHT + HAZE + R"(
 void main() {
     vec3 p = aPos.xyz;
     // Capsules keep round caps however they are stretched.
     p.y = p.y * aCapsule + aPos.w * 0.5 * (1.0 - aCapsule);
     vec3 n = vec3(aNormal.x, aNormal.y / aCapsule, aNormal.z);
     vec4 lp = vec4(p, 1.0);
-    vWorld = vec3(dot(aRow0, lp), dot(aRow1, lp), dot(aRow2, lp));
+    vec3 world = vec3(dot(aRow0, lp), dot(aRow1, lp), dot(aRow2, lp));
     vec3 normal = normalize(vec3(dot(aNormal0, n), dot(aNormal1, n), dot(aNormal2, n)));
-    vColor = vec4(aColor.rgb * Light(normal), aColor.a);
-    gl_Position = uViewProj * vec4(vWorld, 1.0);
+    vColor = vec4(Hazed(aColor.rgb * Light(normal), world), aColor.a);
+    gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
-const std::string MESH_FS = std::string(R"(#version 300 es
+const char* const MESH_FS = R"(#version 300 es
 precision highp float;
-in vec3 vWorld;
-flat in vec4 vColor;
-uniform vec3 uEye;
-uniform vec3 uFogColor;
-uniform vec2 uFog; // where the haze starts, 1 / its span
+in vec4 vColor;
 out vec4 fragColor;
-)") + HAZE + R"(
 void main() {
-    fragColor = vec4(Hazed(vColor.rgb, vWorld), vColor.a);
+    fragColor = vColor;
 }
 )";
-
 // The sky is a dome of directions around the eye, above the horizon only: below it the clear
 // colour is already the fog's. Its rings are spaced evenly in the gradient's own measure, so
 // the colour worked out at the corners and blended between them is the per-ray colour to
