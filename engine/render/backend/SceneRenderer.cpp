@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -790,8 +791,28 @@ void AddGrid(std::vector<float>& out, float x0, float x1, float y, float z0, flo
 // corners is within a level of the per-pixel haze.
 constexpr int HAZE_RINGS = 24;
 constexpr int GROUND_SEGMENTS = 48;
-void AddRings(std::vector<float>& out, Vec3 eye, float y, float fogStart, float fogEnd) {
+// Cells wholly outside the view are left out: most of the rings are behind the eye or to its
+// sides, and every triangle costs the rasteriser its setup even where it draws nothing.
+void AddRings(std::vector<float>& out, const CameraView& view, float y, float fogStart,
+              float fogEnd) {
     const float pi = 3.14159265f;
+    const Vec3 eye = view.eye;
+    const float tx = view.tanHalfFovY * view.aspect, ty = view.tanHalfFovY;
+    // All of the corners beyond one of the frustum's side planes (through the eye) or behind
+    // its near plane.
+    auto hidden = [&](std::initializer_list<Vec3> corners) {
+        bool left = true, right = true, top = true, bottom = true, behind = true;
+        for (const Vec3& c : corners) {
+            const Vec3 d = c - eye;
+            const float z = Dot(d, view.forward), x = Dot(d, view.right), u = Dot(d, view.up);
+            left = left && -x > z * tx;
+            right = right && x > z * tx;
+            top = top && u > z * ty;
+            bottom = bottom && -u > z * ty;
+            behind = behind && z < view.nearPlane;
+        }
+        return left || right || top || bottom || behind;
+    };
     const float height = std::fabs(eye.y - y);
     auto reach = [&](float distance) {
         return std::sqrt(std::max(distance * distance - height * height, 0.0f));
@@ -805,19 +826,24 @@ void AddRings(std::vector<float>& out, Vec3 eye, float y, float fogStart, float 
     };
     const Vec3 centre{eye.x, y, eye.z};
     float inner = reach(fogStart);
-    for (int s = 0; s < GROUND_SEGMENTS && inner > 0; ++s)
-        add(centre, point(inner, s + 1), point(inner, s));
+    for (int s = 0; s < GROUND_SEGMENTS && inner > 0; ++s) {
+        const Vec3 a = point(inner, s + 1), b = point(inner, s);
+        if (!hidden({centre, a, b})) add(centre, a, b);
+    }
     for (int k = 0; k < HAZE_RINGS; ++k) {
         float outer =
             reach(fogStart + (fogEnd - fogStart) * static_cast<float>(k + 1) / HAZE_RINGS);
         if (k + 1 == HAZE_RINGS) outer /= std::cos(pi / GROUND_SEGMENTS); // around the circle
         if (outer <= inner) continue;
         for (int s = 0; s < GROUND_SEGMENTS; ++s) {
+            const Vec3 i0 = point(inner, s), i1 = point(inner, s + 1);
+            const Vec3 o0 = point(outer, s), o1 = point(outer, s + 1);
             if (inner > 0) {
-                add(point(inner, s), point(inner, s + 1), point(outer, s + 1));
-                add(point(inner, s), point(outer, s + 1), point(outer, s));
-            } else {
-                add(centre, point(outer, s + 1), point(outer, s));
+                if (hidden({i0, i1, o0, o1})) continue;
+                add(i0, i1, o1);
+                add(i0, o1, o0);
+            } else if (!hidden({centre, o0, o1})) {
+                add(centre, o1, o0);
             }
         }
         inner = outer;
@@ -909,7 +935,7 @@ void SceneRenderer::Impl::DrawFields(const CameraView& view, SceneDrawStats& sta
             AddGrid(plane, f.top.x - d.width * 0.5f, f.top.x + d.width * 0.5f, f.top.y,
                     f.top.z - d.length * 0.5f, farEnd(f), cell);
         else if (std::fabs(view.eye.y - f.top.y) < fog.end) // all fog from higher up
-            AddRings(plane, view.eye, f.top.y, fog.start, fog.end);
+            AddRings(plane, view, f.top.y, fog.start, fog.end);
         // The goal's band: the line's half width and the blur of its edge, which widens with
         // the line's distance as the ground tilts away (a pixel's reach along z, four times).
         const SceneObject* goal = d.goal.Get();
