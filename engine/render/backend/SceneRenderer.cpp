@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -59,127 +60,134 @@ uniform mat4 uViewProj;
 uniform vec3 uLightDir;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-out vec3 vWorld;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec2 uFog; // where the haze starts, 1 / its span
 // Faces are flat: sun and sky light are the same over a whole face, so they are worked out
-// once a corner instead of once a pixel; only the haze is left to the pixels.
-flat out vec4 vColor;
-)") + LIGHT + R"(
+// once a corner instead of once a pixel. The haze too: it changes so slowly with distance
+// that across a face the blend between its corners is the per-pixel haze to a fraction of a
+// level.
+out vec4 vColor;
+)") + LIGHT + HAZE + R"(
 void main() {
     vec3 p = aPos.xyz;
     // Capsules keep round caps however they are stretched.
     p.y = p.y * aCapsule + aPos.w * 0.5 * (1.0 - aCapsule);
     vec3 n = vec3(aNormal.x, aNormal.y / aCapsule, aNormal.z);
     vec4 lp = vec4(p, 1.0);
-    vWorld = vec3(dot(aRow0, lp), dot(aRow1, lp), dot(aRow2, lp));
+    vec3 world = vec3(dot(aRow0, lp), dot(aRow1, lp), dot(aRow2, lp));
     vec3 normal = normalize(vec3(dot(aNormal0, n), dot(aNormal1, n), dot(aNormal2, n)));
-    vColor = vec4(aColor.rgb * Light(normal), aColor.a);
-    gl_Position = uViewProj * vec4(vWorld, 1.0);
+    vColor = vec4(Hazed(aColor.rgb * Light(normal), world), aColor.a);
+    gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
-const std::string MESH_FS = std::string(R"(#version 300 es
+const char* const MESH_FS = R"(#version 300 es
 precision highp float;
-in vec3 vWorld;
-flat in vec4 vColor;
-uniform vec3 uEye;
-uniform vec3 uFogColor;
-uniform vec2 uFog; // where the haze starts, 1 / its span
+in vec4 vColor;
 out vec4 fragColor;
-)") + HAZE + R"(
 void main() {
-    fragColor = vec4(Hazed(vColor.rgb, vWorld), vColor.a);
+    fragColor = vColor;
 }
 )";
+// The sky is a dome of directions around the eye, above the horizon only: below it the clear
+// colour is already the fog's. Its rings are spaced evenly in the gradient's own measure, so
+// the colour worked out at the corners and blended between them is the per-ray colour to
+// within a level; the sun's glow, sharp as it is, stays per pixel where it can show.
+constexpr int SKY_RINGS = 32;
+constexpr int SKY_SEGMENTS = 48;
+constexpr float SKY_CURVE = 0.55f; // the gradient goes with elevation's sine to this power
 
 const char* const SKY_VS = R"(#version 300 es
-out vec2 vNdc;
+layout(location = 0) in vec3 aDir;
+uniform mat4 uViewProj;
+uniform vec3 uEye;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+out vec3 vDir;
+out vec3 vColor;
 void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0); // on the far plane: only where nothing else was drawn
+    vDir = aDir;
+    vColor = mix(uHorizon, uTop, pow(max(aDir.y, 0.0), 0.55));
+    // On the far plane: only where nothing else was drawn.
+    gl_Position = (uViewProj * vec4(uEye + aDir, 1.0)).xyww;
 }
 )";
 
 // Made twice: with the sun's glow (SUN defined), and without for views that face away from it.
 const char* const SKY_FS = R"(
 precision highp float;
-in vec2 vNdc;
-uniform vec3 uRight;
-uniform vec3 uUp;
-uniform vec3 uForward;
-uniform vec2 uTan;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
+in vec3 vDir;
+in vec3 vColor;
 uniform vec3 uSun;
 out vec4 fragColor;
 void main() {
-    vec3 dir = normalize(uForward + uRight * vNdc.x * uTan.x + uUp * vNdc.y * uTan.y);
-    // Below the horizon all is fog: the ground fades into it before the far plane cuts it off,
-    // so the world has no edge to see from any height.
-    vec3 c = mix(uHorizon, uTop, pow(max(dir.y, 0.0), 0.55));
+    vec3 c = vColor;
 #ifdef SUN
-    float sun = max(dot(dir, -uSun), 0.0);
+    float sun = max(dot(normalize(vDir), -uSun), 0.0);
     c += vec3(1.0, 0.95, 0.8) * (pow(sun, 400.0) * 0.8 + pow(sun, 12.0) * 0.15);
 #endif
     fragColor = vec4(c, 1.0);
 }
 )";
 
+// The ground's haze is worked out at its corners: the mesh is fine enough across the fog's span
+// that the blend between them is the per-pixel haze to within a level (see DrawFields).
 const char* const GROUND_VS = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 uniform mat4 uViewProj;
-out vec3 vWorld;
+uniform vec3 uEye;
+uniform vec2 uFog; // where the haze starts, 1 / its span
+out vec2 vWorld; // x and z
+out float vHaze;
 void main() {
-    vWorld = aPos;
+    vWorld = aPos.xz;
+    float t = clamp((length(uEye - aPos) - uFog.x) * uFog.y, 0.0, 1.0);
+    vHaze = t * t * (3.0 - 2.0 * t);
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
-const std::string GROUND_FS = std::string(R"(#version 300 es
+// Colours come lit: the level ground's light is the same everywhere, so it is applied to them
+// once a frame. Made twice: for the band across the goal line (GOAL defined), and for the rest
+// of the ground, which has no goal to look for.
+const char* const GROUND_FS = R"(
 precision highp float;
-in vec3 vWorld;
+in vec2 vWorld;
+in float vHaze;
 uniform vec4 uRect; // the field: x and z from, x and z to
 uniform vec3 uSurround;
 uniform vec3 uGrass;
 uniform vec3 uGrassAlt;
 uniform vec4 uStripe;
-uniform vec3 uGoalColor;
 uniform float uStart;
-uniform float uSpacing;
+uniform vec2 uSpacing; // the stripes' spacing and its reciprocal
 uniform float uStripeWidth;
+uniform vec3 uGoalColor;
+uniform vec3 uWhite; // the lit white of the goal's checker
 uniform float uGoal;
-uniform float uHasGoal;
-uniform vec3 uLight; // what the flat ground gets: the same everywhere
-uniform vec3 uEye;
 uniform vec3 uFogColor;
-uniform vec2 uFog; // where the haze starts, 1 / its span
 out vec4 fragColor;
-)") + HAZE + R"(
 float Line(float distance, float halfWidth, float aa) {
     return 1.0 - smoothstep(halfWidth - aa, halfWidth + aa, abs(distance));
 }
 void main() {
-    vec3 c = uSurround;
-    // Slopes outside the branch: derivatives need every pixel of the quad to take them.
-    float d = vWorld.z - uStart;
+    // Slopes before any choice: derivatives need every pixel of the quad to take them.
+    float d = vWorld.y - uStart;
     float aa = max(fwidth(d), 1e-4);
-    if (vWorld.x >= uRect.x && vWorld.x <= uRect.z && vWorld.z >= uRect.y && vWorld.z <= uRect.w) {
-        float band = floor(d / uSpacing);
-        c = mod(band, 2.0) < 1.0 ? uGrass : uGrassAlt;
-        // Mown-grass streaks along the course, faint.
-        c *= 0.97 + 0.03 * step(0.5, fract(vWorld.x / 6.0));
-        if (d > -uStripeWidth) {
-            float m = mod(d + uSpacing * 0.5, uSpacing) - uSpacing * 0.5;
-            c = mix(c, uStripe.rgb, Line(m, uStripeWidth * 0.5, aa) * uStripe.a);
-        }
-        if (uHasGoal > 0.5) {
-            float g = vWorld.z - uGoal;
-            float checker = mod(floor(vWorld.x / 1.2) + floor(g / 1.2 + 10.0), 2.0);
-            vec3 goal = mix(uGoalColor, vec3(1.0), checker * 0.85);
-            c = mix(c, goal, Line(g, 1.2, aa));
-        }
-    }
-    fragColor = vec4(Hazed(c * uLight, vWorld), 1.0);
+    float bands = d * uSpacing.y;
+    vec3 c = fract(floor(bands) * 0.5) < 0.25 ? uGrass : uGrassAlt;
+    // Mown-grass streaks along the course, faint.
+    c *= 0.97 + 0.03 * step(0.5, fract(vWorld.x * (1.0 / 6.0)));
+    float m = (fract(bands + 0.5) - 0.5) * uSpacing.x;
+    c = mix(c, uStripe.rgb, d > -uStripeWidth ? Line(m, uStripeWidth * 0.5, aa) * uStripe.a : 0.0);
+#ifdef GOAL
+    float g = vWorld.y - uGoal;
+    float checker = mod(floor(vWorld.x / 1.2) + floor(g / 1.2 + 10.0), 2.0);
+    c = mix(c, mix(uGoalColor, uWhite, checker * 0.85), Line(g, 1.2, aa));
+#endif
+    bool inside = all(greaterThanEqual(vWorld, uRect.xy)) && all(lessThanEqual(vWorld, uRect.zw));
+    fragColor = vec4(mix(inside ? c : uSurround, uFogColor, vHaze), 1.0);
 }
 )";
 
@@ -278,6 +286,38 @@ std::vector<float> DiscCorners() {
     return v;
 }
 
+struct SkyDome {
+    std::vector<float> directions; // unit vectors, x y z
+    std::vector<uint16_t> indices;
+};
+
+// Rings from the horizon to the zenith, each a step of the same size in the gradient's measure
+// (elevation's sine to the curve's power); the top ring is the zenith itself.
+SkyDome BuildSkyDome() {
+    SkyDome dome;
+    const float pi = 3.14159265f;
+    for (int k = 0; k <= SKY_RINGS; ++k) {
+        const float t = static_cast<float>(k) / SKY_RINGS;
+        const float y = std::min(std::pow(t, 1 / SKY_CURVE), 1.0f);
+        const float across = std::sqrt(std::max(1 - y * y, 0.0f));
+        for (int a = 0; a <= SKY_SEGMENTS; ++a) {
+            const float angle = 2 * pi * static_cast<float>(a) / SKY_SEGMENTS;
+            dome.directions.insert(dome.directions.end(),
+                                   {across * std::cos(angle), y, across * std::sin(angle)});
+        }
+    }
+    const int row = SKY_SEGMENTS + 1;
+    for (int k = 0; k < SKY_RINGS; ++k)
+        for (int a = 0; a < SKY_SEGMENTS; ++a) {
+            const auto i = static_cast<uint16_t>(k * row + a);
+            const auto up = static_cast<uint16_t>(i + row);
+            dome.indices.insert(dome.indices.end(),
+                                {i, up, static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i + 1),
+                                 up, static_cast<uint16_t>(up + 1)});
+        }
+    return dome;
+}
+
 struct MeshInstance {
     float rows[12];
     float normalRows[9];
@@ -338,9 +378,8 @@ void ShiftRows(float rows[12], const PoseShift& shift) {
 }
 
 struct Uniforms {
-    int viewProj, lightDir, eye, ambientSky, ambientGround, fogColor, fog, light;
+    int viewProj, lightDir, eye, ambientSky, ambientGround, fogColor, fog;
     void Find(unsigned program) {
-        light = gl_util::Uniform(program, "uLight");
         viewProj = gl_util::Uniform(program, "uViewProj");
         lightDir = gl_util::Uniform(program, "uLightDir");
         eye = gl_util::Uniform(program, "uEye");
@@ -387,17 +426,19 @@ void SetColor3(int location, RenderColor c) { glUniform3f(location, c.r, c.g, c.
 
 struct SceneRenderer::Impl {
     SceneLightingDef lighting;
-    FogRange fog; // this frame's
-    Vec3 eye{};   // this frame's
+    FogRange fog;       // this frame's
+    Vec3 eye{};         // this frame's
+    int viewHeight = 1; // pixels, this frame's
     bool setUp = false;
     unsigned meshProgram = 0, skyProgram = 0, sunlessSkyProgram = 0, groundProgram = 0,
-             shadowProgram = 0, particleProgram = 0;
-    Uniforms meshU{}, groundU{};
+             goalProgram = 0, shadowProgram = 0, particleProgram = 0;
+    Uniforms meshU{}, groundU{}, goalU{};
     GLuint meshVao[SHAPE_COUNT]{}, meshVbo[SHAPE_COUNT]{};
     int meshVertices[SHAPE_COUNT]{};
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
-    GLuint skyVao = 0;
+    GLuint skyVao = 0, skyVbo = 0, skyIbo = 0;
+    int skyIndices = 0;
     GLuint groundVao = 0, groundVbo = 0;
     size_t groundCapacity = 0;
     GLuint quadVbo = 0; // the unit disc's octagon, shared by shadows and particles
@@ -420,6 +461,7 @@ struct SceneRenderer::Impl {
                          const PoseShift& shift);
     float GroundBelow(Vec3 p) const;
     void SetLighting(const Uniforms& u, const CameraView& view) const;
+    Vec3 GroundLight() const;
     void DrawSky(const CameraView& view);
     void DrawFields(const CameraView& view, SceneDrawStats& stats);
     void DrawShadows(const CameraView& view, SceneDrawStats& stats);
@@ -438,10 +480,11 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(SHAPE_COUNT, s.meshVbo);
     GLuint vaos[] = {s.skyVao, s.groundVao, s.shadowVao, s.particleVao};
     glDeleteVertexArrays(4, vaos);
-    GLuint buffers[] = {s.instanceVbo, s.groundVbo, s.quadVbo, s.shadowVbo, s.particleVbo};
-    glDeleteBuffers(5, buffers);
+    GLuint buffers[] = {s.instanceVbo, s.skyVbo,    s.skyIbo,     s.groundVbo,
+                        s.quadVbo,     s.shadowVbo, s.particleVbo};
+    glDeleteBuffers(7, buffers);
     for (unsigned p : {s.meshProgram, s.skyProgram, s.sunlessSkyProgram, s.groundProgram,
-                       s.shadowProgram, s.particleProgram})
+                       s.goalProgram, s.shadowProgram, s.particleProgram})
         if (p) glDeleteProgram(p);
 }
 
@@ -452,11 +495,15 @@ void SceneRenderer::Impl::Setup() {
         gl_util::MakeProgram("sky", SKY_VS, std::string("#version 300 es\n#define SUN\n") + SKY_FS);
     sunlessSkyProgram =
         gl_util::MakeProgram("sky", SKY_VS, std::string("#version 300 es\n") + SKY_FS);
-    groundProgram = gl_util::MakeProgram("ground", GROUND_VS, GROUND_FS);
+    groundProgram =
+        gl_util::MakeProgram("ground", GROUND_VS, std::string("#version 300 es\n") + GROUND_FS);
+    goalProgram = gl_util::MakeProgram("ground", GROUND_VS,
+                                       std::string("#version 300 es\n#define GOAL\n") + GROUND_FS);
     shadowProgram = gl_util::MakeProgram("shadow", SHADOW_VS, SHADOW_FS);
     particleProgram = gl_util::MakeProgram("particle", PARTICLE_VS, PARTICLE_FS);
     meshU.Find(meshProgram);
     groundU.Find(groundProgram);
+    goalU.Find(goalProgram);
 
     glGenBuffers(1, &instanceVbo);
     glGenVertexArrays(SHAPE_COUNT, meshVao);
@@ -493,7 +540,21 @@ void SceneRenderer::Impl::Setup() {
         }
     }
 
+    const SkyDome dome = BuildSkyDome();
+    skyIndices = static_cast<int>(dome.indices.size());
     glGenVertexArrays(1, &skyVao);
+    glGenBuffers(1, &skyVbo);
+    glGenBuffers(1, &skyIbo);
+    glBindVertexArray(skyVao);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dome.directions.size() * sizeof(float)),
+                 dome.directions.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(dome.indices.size() * sizeof(uint16_t)),
+                 dome.indices.data(), GL_STATIC_DRAW);
 
     glGenVertexArrays(1, &groundVao);
     glGenBuffers(1, &groundVbo);
@@ -675,11 +736,14 @@ void SceneRenderer::Impl::SetLighting(const Uniforms& u, const CameraView& view)
     SetColor3(u.ambientGround, lighting.ambientGround);
     SetColor3(u.fogColor, lighting.skyHorizon);
     glUniform2f(u.fog, fog.start, 1 / (fog.end - fog.start));
-    // Level ground faces straight up: the sun's share and the sky's light, as a face would get.
+}
+
+// Level ground faces straight up: the sun's share and the sky's light, as a face would get.
+Vec3 SceneRenderer::Impl::GroundLight() const {
     const float sun = std::max(-lighting.lightDirection.y, 0.0f);
     const RenderColor& sky = lighting.ambientSky;
-    glUniform3f(u.light, sky.r * 0.6f + sun * 0.7f, sky.g * 0.6f + 0.97f * sun * 0.7f,
-                sky.b * 0.6f + 0.9f * sun * 0.7f);
+    return {sky.r * 0.6f + sun * 0.7f, sky.g * 0.6f + 0.97f * sun * 0.7f,
+            sky.b * 0.6f + 0.9f * sun * 0.7f};
 }
 
 void SceneRenderer::Impl::DrawSky(const CameraView& view) {
@@ -690,97 +754,239 @@ void SceneRenderer::Impl::DrawSky(const CameraView& view) {
     const float offSun = std::acos(Clamp(Dot(view.forward, -lighting.lightDirection), -1, 1));
     const unsigned program = offSun - halfDiagonal > 55 * DEG2RAD ? sunlessSkyProgram : skyProgram;
     glUseProgram(program);
-    SetVec3(gl_util::Uniform(program, "uRight"), view.right);
-    SetVec3(gl_util::Uniform(program, "uUp"), view.up);
-    SetVec3(gl_util::Uniform(program, "uForward"), view.forward);
-    glUniform2f(gl_util::Uniform(program, "uTan"), view.tanHalfFovY * view.aspect,
-                view.tanHalfFovY);
+    glUniformMatrix4fv(gl_util::Uniform(program, "uViewProj"), 1, GL_FALSE, view.viewProjection.m);
+    SetVec3(gl_util::Uniform(program, "uEye"), view.eye);
     SetColor3(gl_util::Uniform(program, "uTop"), lighting.skyTop);
     SetColor3(gl_util::Uniform(program, "uHorizon"), lighting.skyHorizon);
     SetVec3(gl_util::Uniform(program, "uSun"), lighting.lightDirection);
     glDepthMask(GL_FALSE);
     glBindVertexArray(skyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawElements(GL_TRIANGLES, skyIndices, GL_UNSIGNED_SHORT, nullptr);
     glDepthMask(GL_TRUE);
 }
 
+namespace {
+
+// Triangles of a level quad, cut into cells of at most `cell` units a side (64 a side at most),
+// so that the haze worked out at their corners blends true across them.
+void AddGrid(std::vector<float>& out, float x0, float x1, float y, float z0, float z1, float cell) {
+    auto cuts = [&](float from, float to) {
+        return std::clamp(static_cast<int>(std::ceil((to - from) / cell)), 1, 64);
+    };
+    const int nx = cuts(x0, x1), nz = cuts(z0, z1);
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < nz; ++j) {
+            const float a0 = x0 + (x1 - x0) * static_cast<float>(i) / static_cast<float>(nx);
+            const float a1 = x0 + (x1 - x0) * static_cast<float>(i + 1) / static_cast<float>(nx);
+            const float b0 = z0 + (z1 - z0) * static_cast<float>(j) / static_cast<float>(nz);
+            const float b1 = z0 + (z1 - z0) * static_cast<float>(j + 1) / static_cast<float>(nz);
+            const float v[] = {a0, y, b0, a1, y, b0, a1, y, b1, a0, y, b0, a1, y, b1, a0, y, b1};
+            out.insert(out.end(), std::begin(v), std::end(v));
+        }
+}
+
+// Rings around the eye on the plane at `y`: a disc out to where the haze starts (none inside),
+// then rings evenly spaced in distance from the eye out to where it is whole, the last one
+// around that circle; the sky's fog is beyond. Fine enough that the haze blended between the
+// corners is within a level of the per-pixel haze.
+constexpr int HAZE_RINGS = 24;
+constexpr int GROUND_SEGMENTS = 48;
+// Cells wholly outside the view are left out: most of the rings are behind the eye or to its
+// sides, and every triangle costs the rasteriser its setup even where it draws nothing.
+void AddRings(std::vector<float>& out, const CameraView& view, float y, float fogStart,
+              float fogEnd) {
+    const float pi = 3.14159265f;
+    const Vec3 eye = view.eye;
+    const float tx = view.tanHalfFovY * view.aspect, ty = view.tanHalfFovY;
+    // All of the corners beyond one of the frustum's side planes (through the eye) or behind
+    // its near plane.
+    auto hidden = [&](std::initializer_list<Vec3> corners) {
+        bool left = true, right = true, top = true, bottom = true, behind = true;
+        for (const Vec3& c : corners) {
+            const Vec3 d = c - eye;
+            const float z = Dot(d, view.forward), x = Dot(d, view.right), u = Dot(d, view.up);
+            left = left && -x > z * tx;
+            right = right && x > z * tx;
+            top = top && u > z * ty;
+            bottom = bottom && -u > z * ty;
+            behind = behind && z < view.nearPlane;
+        }
+        return left || right || top || bottom || behind;
+    };
+    const float height = std::fabs(eye.y - y);
+    auto reach = [&](float distance) {
+        return std::sqrt(std::max(distance * distance - height * height, 0.0f));
+    };
+    auto point = [&](float radius, int segment) {
+        const float a = 2 * pi * static_cast<float>(segment) / GROUND_SEGMENTS;
+        return Vec3{eye.x + radius * std::cos(a), y, eye.z + radius * std::sin(a)};
+    };
+    auto add = [&](Vec3 a, Vec3 b, Vec3 c) {
+        out.insert(out.end(), {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z});
+    };
+    const Vec3 centre{eye.x, y, eye.z};
+    float inner = reach(fogStart);
+    for (int s = 0; s < GROUND_SEGMENTS && inner > 0; ++s) {
+        const Vec3 a = point(inner, s + 1), b = point(inner, s);
+        if (!hidden({centre, a, b})) add(centre, a, b);
+    }
+    for (int k = 0; k < HAZE_RINGS; ++k) {
+        float outer =
+            reach(fogStart + (fogEnd - fogStart) * static_cast<float>(k + 1) / HAZE_RINGS);
+        if (k + 1 == HAZE_RINGS) outer /= std::cos(pi / GROUND_SEGMENTS); // around the circle
+        if (outer <= inner) continue;
+        for (int s = 0; s < GROUND_SEGMENTS; ++s) {
+            const Vec3 i0 = point(inner, s), i1 = point(inner, s + 1);
+            const Vec3 o0 = point(outer, s), o1 = point(outer, s + 1);
+            if (inner > 0) {
+                if (hidden({i0, i1, o0, o1})) continue;
+                add(i0, i1, o1);
+                add(i0, o1, o0);
+            } else if (!hidden({centre, o0, o1})) {
+                add(centre, o1, o0);
+            }
+        }
+        inner = outer;
+    }
+}
+
+RenderColor Lit(RenderColor c, Vec3 light) {
+    return {c.r * light.x, c.g * light.y, c.b * light.z, c.a};
+}
+
+// Splits level triangles at z0 and z1: the parts between go to `band`, the rest to `rest`.
+// A cut edge is cut at the same point from either side, so the pieces meet without cracks.
+void SplitBand(const std::vector<float>& triangles, float z0, float z1, std::vector<float>& rest,
+               std::vector<float>& band) {
+    using Polygon = std::vector<Vec3>;
+    auto cross = [](Vec3 p, Vec3 q, float z) {
+        if (q.x < p.x || (q.x == p.x && q.z < p.z)) std::swap(p, q);
+        const float t = (z - p.z) / (q.z - p.z);
+        return Vec3{p.x + (q.x - p.x) * t, p.y, z};
+    };
+    // The part of `poly` on one side of z = at: above it, or below it.
+    auto clip = [&](const Polygon& poly, float at, bool above) {
+        Polygon out;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const Vec3 p = poly[i], q = poly[(i + 1) % poly.size()];
+            const bool pIn = above ? p.z >= at : p.z <= at, qIn = above ? q.z >= at : q.z <= at;
+            if (pIn) out.push_back(p);
+            if (pIn != qIn) out.push_back(cross(p, q, at));
+        }
+        return out;
+    };
+    auto emit = [](const Polygon& poly, std::vector<float>& out) {
+        for (size_t i = 1; i + 1 < poly.size(); ++i)
+            for (const Vec3& v : {poly[0], poly[i], poly[i + 1]})
+                out.insert(out.end(), {v.x, v.y, v.z});
+    };
+    for (size_t t = 0; t + 9 <= triangles.size(); t += 9) {
+        const Polygon tri{{triangles[t], triangles[t + 1], triangles[t + 2]},
+                          {triangles[t + 3], triangles[t + 4], triangles[t + 5]},
+                          {triangles[t + 6], triangles[t + 7], triangles[t + 8]}};
+        const float lo = std::min({tri[0].z, tri[1].z, tri[2].z});
+        const float hi = std::max({tri[0].z, tri[1].z, tri[2].z});
+        if (hi <= z0 || lo >= z1) {
+            emit(tri, rest);
+            continue;
+        }
+        emit(clip(tri, z0, false), rest);
+        emit(clip(clip(tri, z0, true), z1, false), band);
+        emit(clip(tri, z1, true), rest);
+    }
+}
+
+} // namespace
+
 void SceneRenderer::Impl::DrawFields(const CameraView& view, SceneDrawStats& stats) {
     if (fields.empty()) return;
-    glUseProgram(groundProgram);
-    SetLighting(groundU, view);
-    std::vector<float> corners;
-    std::vector<std::pair<GLint, GLsizei>> ranges; // first vertex and count of each field
-    auto quad = [&](float x0, float x1, float y, float z0, float z1) {
-        const float v[] = {x0, y, z0, x1, y, z0, x1, y, z1, x0, y, z0, x1, y, z1, x0, y, z1};
-        ranges.push_back({static_cast<GLint>(corners.size() / 3), 6});
-        corners.insert(corners.end(), std::begin(v), std::end(v));
-    };
     // The first field is part of one plane, the land around it in its surround colour, so the
-    // ground costs one pass over the pixels it covers. The plane ends where the fog is whole:
-    // an octagon around that circle, the sky's fog beyond. Any further field is a plane of its
-    // own.
+    // ground costs one pass over the pixels it covers; the plane ends where the fog is whole.
+    // Any further field is a plane of its own.
     const float reach = view.farPlane * 1.5f;
+    const float cell = (fog.end - fog.start) / HAZE_RINGS;
+    auto farEnd = [&](const Field& f) {
+        const GroundLookDef& d = f.look->Def();
+        // An endless field reaches past whatever the camera sees.
+        return d.endless ? std::max(f.top.z + d.length * 0.5f, view.eye.z + reach)
+                         : f.top.z + d.length * 0.5f;
+    };
+    // How far along a level plane one pixel reaches at a distance, from the eye's height.
+    const float pixelSlope =
+        2 * view.tanHalfFovY / static_cast<float>(std::max(viewHeight, 1)); // radians a pixel
+    std::vector<float> corners, plane, band, rest;
+    struct Range {
+        GLint first = 0;
+        GLsizei count = 0;
+    };
+    // Each field's ground, and its band across the goal line.
+    std::vector<std::pair<Range, Range>> ranges;
+    auto range = [&](const std::vector<float>& part) {
+        const Range r{static_cast<GLint>(corners.size() / 3),
+                      static_cast<GLsizei>(part.size() / 3)};
+        corners.insert(corners.end(), part.begin(), part.end());
+        return r;
+    };
     for (size_t i = 0; i < fields.size(); ++i) {
         const Field& f = fields[i];
         const GroundLookDef& d = f.look->Def();
-        if (i > 0) {
-            quad(f.top.x - d.width * 0.5f, f.top.x + d.width * 0.5f, f.top.y,
-                 f.top.z - d.length * 0.5f,
-                 d.endless ? std::max(f.top.z + d.length * 0.5f, view.eye.z + reach)
-                           : f.top.z + d.length * 0.5f);
+        plane.clear();
+        if (i > 0)
+            AddGrid(plane, f.top.x - d.width * 0.5f, f.top.x + d.width * 0.5f, f.top.y,
+                    f.top.z - d.length * 0.5f, farEnd(f), cell);
+        else if (std::fabs(view.eye.y - f.top.y) < fog.end) // all fog from higher up
+            AddRings(plane, view, f.top.y, fog.start, fog.end);
+        // The goal's band: the line's half width and the blur of its edge, which widens with
+        // the line's distance as the ground tilts away (a pixel's reach along z, four times).
+        const SceneObject* goal = d.goal.Get();
+        if (!goal) {
+            ranges.push_back({range(plane), {}});
             continue;
         }
-        const float height = std::fabs(view.eye.y - f.top.y);
-        if (height >= fog.end) {
-            ranges.push_back({0, 0}); // all fog from up here
-            continue;
-        }
-        const float pi = 3.14159265f;
-        const float r = std::sqrt(fog.end * fog.end - height * height) / std::cos(pi / 8);
-        ranges.push_back({static_cast<GLint>(corners.size() / 3), 24});
-        for (int k = 0; k < 8; ++k) {
-            const float a0 = pi / 4 * static_cast<float>(k), a1 = a0 + pi / 4;
-            const float v[] = {view.eye.x,
-                               f.top.y,
-                               view.eye.z,
-                               view.eye.x + r * std::cos(a0),
-                               f.top.y,
-                               view.eye.z + r * std::sin(a0),
-                               view.eye.x + r * std::cos(a1),
-                               f.top.y,
-                               view.eye.z + r * std::sin(a1)};
-            corners.insert(corners.end(), std::begin(v), std::end(v));
-        }
+        const float z = goal->GetTransform().Position().z;
+        const float height = std::max(std::fabs(view.eye.y - f.top.y), 0.05f);
+        const float distance = std::hypot(z - view.eye.z, height);
+        const float half = 1.2f + 4 * std::max(distance * distance / height * pixelSlope, 0.01f);
+        band.clear();
+        rest.clear();
+        SplitBand(plane, z - half, z + half, rest, band);
+        const Range restRange = range(rest);
+        ranges.push_back({restRange, range(band)});
     }
     gl_util::Upload(GL_ARRAY_BUFFER, groundVbo, corners.data(), corners.size() * sizeof(float),
                     groundCapacity);
     glBindVertexArray(groundVao);
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const Field& f = fields[i];
-        const GroundLookDef& d = f.look->Def();
-        // An endless field reaches past whatever the camera sees.
-        const float farEnd = d.endless ? std::max(f.top.z + d.length * 0.5f, view.eye.z + reach)
-                                       : f.top.z + d.length * 0.5f;
-        glUniform4f(gl_util::Uniform(groundProgram, "uRect"), f.top.x - d.width * 0.5f,
-                    f.top.z - d.length * 0.5f, f.top.x + d.width * 0.5f, farEnd);
-        SetColor3(gl_util::Uniform(groundProgram, "uSurround"), d.surround);
-        SetColor3(gl_util::Uniform(groundProgram, "uGrass"), d.grass);
-        SetColor3(gl_util::Uniform(groundProgram, "uGrassAlt"), d.grassAlt);
-        glUniform4f(gl_util::Uniform(groundProgram, "uStripe"), d.stripe.r, d.stripe.g, d.stripe.b,
-                    d.stripe.a);
-        SetColor3(gl_util::Uniform(groundProgram, "uGoalColor"), d.goalColor);
-        const SceneObject* start = d.start.Get();
-        glUniform1f(gl_util::Uniform(groundProgram, "uStart"),
-                    start ? start->GetTransform().Position().z : 0);
-        glUniform1f(gl_util::Uniform(groundProgram, "uSpacing"), std::max(d.stripeSpacing, 0.01f));
-        glUniform1f(gl_util::Uniform(groundProgram, "uStripeWidth"), d.stripeWidth);
-        const SceneObject* goal = d.goal.Get();
-        glUniform1f(gl_util::Uniform(groundProgram, "uGoal"),
-                    goal ? goal->GetTransform().Position().z : 0);
-        glUniform1f(gl_util::Uniform(groundProgram, "uHasGoal"), goal ? 1 : 0);
-        if (ranges[i].second == 0) continue;
-        glDrawArrays(GL_TRIANGLES, ranges[i].first, ranges[i].second);
-        ++stats.drawCalls;
+    const Vec3 light = GroundLight();
+    for (const unsigned program : {groundProgram, goalProgram}) {
+        glUseProgram(program);
+        SetLighting(program == groundProgram ? groundU : goalU, view);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const Range r = program == groundProgram ? ranges[i].first : ranges[i].second;
+            if (r.count == 0) continue;
+            const Field& f = fields[i];
+            const GroundLookDef& d = f.look->Def();
+            glUniform4f(gl_util::Uniform(program, "uRect"), f.top.x - d.width * 0.5f,
+                        f.top.z - d.length * 0.5f, f.top.x + d.width * 0.5f, farEnd(f));
+            SetColor3(gl_util::Uniform(program, "uSurround"), Lit(d.surround, light));
+            SetColor3(gl_util::Uniform(program, "uGrass"), Lit(d.grass, light));
+            SetColor3(gl_util::Uniform(program, "uGrassAlt"), Lit(d.grassAlt, light));
+            const RenderColor stripe = Lit(d.stripe, light);
+            glUniform4f(gl_util::Uniform(program, "uStripe"), stripe.r, stripe.g, stripe.b,
+                        stripe.a);
+            const SceneObject* start = d.start.Get();
+            glUniform1f(gl_util::Uniform(program, "uStart"),
+                        start ? start->GetTransform().Position().z : 0);
+            const float spacing = std::max(d.stripeSpacing, 0.01f);
+            glUniform2f(gl_util::Uniform(program, "uSpacing"), spacing, 1 / spacing);
+            glUniform1f(gl_util::Uniform(program, "uStripeWidth"), d.stripeWidth);
+            if (const SceneObject* goal = d.goal.Get()) {
+                SetColor3(gl_util::Uniform(program, "uGoalColor"), Lit(d.goalColor, light));
+                SetVec3(gl_util::Uniform(program, "uWhite"), light);
+                glUniform1f(gl_util::Uniform(program, "uGoal"), goal->GetTransform().Position().z);
+            }
+            glDrawArrays(GL_TRIANGLES, r.first, r.count);
+            ++stats.drawCalls;
+        }
     }
 }
 
@@ -864,6 +1070,7 @@ void SceneRenderer::Draw(const Scene& scene, int width, int height, const FrameP
                        poses.Shift(camera->GetObject(), blend));
     s.fog = Fog(s.lighting, view);
     s.eye = view.eye;
+    s.viewHeight = height;
     s.Gather(scene, view, poses, blend);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

@@ -1,6 +1,7 @@
 // The 3-D view on a virtual display: the ground fades into the sky's fog before the far plane
 // cuts it off, so the world shows no edge from any height, and what the fog or the frustum
-// hides is not drawn.
+// hides is not drawn; the sky's gradient is the per-ray one, the ground's bands alternate
+// between its stripes and the goal line shows.
 #include "engine/render/backend/SceneRenderer.h"
 #include "engine/core/Camera.h"
 #include "engine/render/GroundLook.h"
@@ -10,6 +11,7 @@
 #include "tests/support/SceneTest.h"
 #include "tests/support/VirtualDisplay.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -31,6 +33,9 @@ protected:
     FramePixels Draw() {
         renderer->Draw(scene(), W, H, poses);
         return ReadFramePixels(W, H);
+    }
+    static const uint8_t* At(const FramePixels& px, int x, int y) {
+        return &px.rgba[static_cast<size_t>(y * W + x) * 4];
     }
 
     VirtualDisplay display;
@@ -86,6 +91,54 @@ TEST_F(SceneView, WhatTheFogOrTheFrustumHidesIsNotDrawn) {
         Draw();
         EXPECT_EQ(renderer->Stats().meshes, c.drawn);
     }
+}
+
+TEST_F(SceneView, TheSkyIsTheGradientOfEachPixelsRay) {
+    // Level, with a 60 degree field of view: the horizon runs across the middle row.
+    eye->GetTransform().SetPosition({0, 10, 0});
+    const FramePixels px = Draw();
+    const SceneLightingDef sky;
+    const float tanHalf = std::tan(30 * DEG2RAD);
+    for (const int y : {0, 20, 50, 70, 78}) {
+        SCOPED_TRACE("row " + std::to_string(y));
+        const float ndc = 1 - (static_cast<float>(y) + 0.5f) * 2 / H;
+        const float up = tanHalf * ndc / std::sqrt(1 + tanHalf * tanHalf * ndc * ndc);
+        const float t = std::pow(up, 0.55f);
+        const RenderColor want = Mix(sky.skyHorizon, sky.skyTop, t);
+        const uint8_t* got = At(px, W / 2, y);
+        EXPECT_NEAR(+got[0], want.r * 255, 3);
+        EXPECT_NEAR(+got[1], want.g * 255, 3);
+        EXPECT_NEAR(+got[2], want.b * 255, 3);
+    }
+}
+
+TEST_F(SceneView, TheGroundsBandsAlternateBetweenStripesAndTheGoalLineShows) {
+    SceneObject& goal = Spawn("Goal");
+    goal.GetTransform().SetPosition({0, 0, 52});
+    Spawn("Field", [&](SceneObject& o) {
+        o.AddComponent<GroundLook>(
+            GroundLookDef{.center = {0, 0, 40}, .width = 60, .length = 200, .goal = &goal});
+    });
+    // Straight down from 30 up onto the stripe at z = 40: 80 rows cover 17.3 units.
+    eye->GetTransform().SetPosition({0, 30, 40});
+    eye->GetTransform().SetEulerAngles({90, 0, 0});
+    const FramePixels px = Draw();
+    const float rowsPerUnit = 80 / (30 * std::tan(30 * DEG2RAD));
+    // Which way z runs on the screen: the goal's side is the red one.
+    auto row = [&](float z, int sign) {
+        return static_cast<int>(std::lround(80 + sign * (z - 40) * rowsPerUnit - 0.5f));
+    };
+    const int sign = At(px, W / 2, row(52, 1))[0] > At(px, W / 2, row(52, -1))[0] ? 1 : -1;
+    const uint8_t* goalLine = At(px, W / 2, row(52, sign));
+    EXPECT_GT(+goalLine[0], goalLine[1] + 60) << "the goal line is red";
+    const uint8_t* stripe = At(px, W / 2, row(40, sign));
+    const uint8_t* before = At(px, W / 2, row(32, sign));
+    const uint8_t* after = At(px, W / 2, row(46, sign));
+    EXPECT_GT(+stripe[0], before[0] + 60) << "the stripe is white";
+    for (const uint8_t* band : {before, after}) EXPECT_GT(+band[1], band[0] + 40) << "grass";
+    // The band before the stripe is the lighter grass, the one after it the darker.
+    EXPECT_GT(+before[0], after[0] + 8);
+    EXPECT_GT(+before[1], after[1] + 8);
 }
 
 } // namespace
