@@ -133,7 +133,9 @@ TEST_F(ContinuousTest, WhatGrazesThePathIsMetAndWhatClearsItIsPassed) {
         Step(2);
         // A graze slides by after its contact; only a head-on meeting keeps it at the wall.
         EXPECT_EQ(!contacts->notes.empty(), c.met);
-        if (c.offset == 0) EXPECT_EQ(fast.GetTransform().Position().z < 400, !c.trigger);
+        if (c.offset == 0) {
+            EXPECT_EQ(fast.GetTransform().Position().z < 400, !c.trigger);
+        }
         scene().Destroy(fast);
         scene().Destroy(wall);
         Step();
