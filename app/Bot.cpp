@@ -49,7 +49,7 @@ void Bot::StartSpin() {
 // Buys while anything is affordable, in a seeded order, up to the visit's number of taps; if the
 // visit's roll allows it, one rewarded offer once nothing is affordable or as the last tap. Each
 // tap is a press one frame and the release the next.
-bool Bot::StepUpgrades(const std::vector<BotView::Upgrade>& upgrades) {
+bool Bot::StepUpgrades(const BotView& view) {
     if (_down) {
         _finger->Release();
         _down = false;
@@ -58,6 +58,7 @@ bool Bot::StepUpgrades(const std::vector<BotView::Upgrade>& upgrades) {
     }
     if (_held >= 0) {
         // The pick stands; the tap waits until the button takes taps again.
+        const std::vector<BotView::Upgrade> upgrades = view.Upgrades();
         if (static_cast<size_t>(_held) >= upgrades.size()) {
             _held = -1;
             return false;
@@ -71,6 +72,7 @@ bool Bot::StepUpgrades(const std::vector<BotView::Upgrade>& upgrades) {
     }
     if (_countdown-- > 0) return false;
     if (_tapsLeft <= 0) return true;
+    const std::vector<BotView::Upgrade> upgrades = view.Upgrades();
     std::vector<const BotView::Upgrade*> buys, offers;
     for (const BotView::Upgrade& u : upgrades)
         if (u.interactable) (u.offersAd ? offers : buys).push_back(&u);
@@ -169,15 +171,17 @@ bool Bot::StepPresses(std::vector<Press>& presses) {
 }
 
 // A press at the button's centre one frame and the release the next, as a finger taps.
-void Bot::TapNext(std::optional<Vec3> nextButton) {
-    if (!nextButton) return;
+void Bot::TapNext(const BotView& view) {
     if (_down) {
+        if (!view.NextButton()) return;
         _finger->Release();
         _down = false;
         _countdown = -1; // tapped: wait for the next play
         return;
     }
-    if (_countdown < 0 || _countdown-- > 0) return;
+    if (_countdown < 0) return;
+    const std::optional<Vec3> nextButton = view.NextButton();
+    if (!nextButton || _countdown-- > 0) return;
     _finger->Press(nextButton->x, nextButton->y);
     _down = true;
 }
@@ -195,10 +199,11 @@ void Bot::BeforeFrame(const PlayReport& report, const BotView& view) {
     }
     // A full-screen ad takes every touch, as on a phone: close it the moment it lets itself be
     // closed, then wait a moment.
-    if (view.adOnScreen) {
+    if (view.AdOnScreen()) {
         _adWasUp = true;
-        if (view.adCloseButton && !_down) {
-            _finger->Press(view.adCloseButton->x, view.adCloseButton->y);
+        if (_down) return;
+        if (const std::optional<Vec3> close = view.AdCloseButton()) {
+            _finger->Press(close->x, close->y);
             _down = _closingAd = true;
         }
         return;
@@ -228,7 +233,7 @@ void Bot::BeforeFrame(const PlayReport& report, const BotView& view) {
         if (StepPresses(_spin)) _phase = State::AwaitThrow;
         break;
     case State::Upgrades:
-        if (StepUpgrades(view.upgrades)) StartSpin();
+        if (StepUpgrades(view)) StartSpin();
         break;
     case State::AwaitThrow:
         if (report.CurrentPhase() == PlayReport::Phase::Thrown) {
@@ -256,5 +261,5 @@ void Bot::BeforeFrame(const PlayReport& report, const BotView& view) {
         _countdown = Between(READ_RESULT_MIN, READ_RESULT_MAX);
         return;
     }
-    TapNext(view.nextButton);
+    TapNext(view);
 }

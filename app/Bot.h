@@ -25,20 +25,27 @@ enum class BotStyle {
     FullSpeed,
 };
 
-// What the bot sees of the screen before a frame.
-struct BotView {
+// What the bot sees of the screen before a frame. Each part is read only when the bot's move
+// needs it: laying out the buttons every frame would cost more than the bot's whole choice. The
+// parts read the screen as the last frame left it, so when they are read makes no difference.
+class BotView {
+public:
     struct Upgrade {
         Vec3 at;                   // on-screen centre
         bool interactable = false; // affordable, or offering its ad
         bool offersAd = false;     // the ad panel shows
         bool settling = false;     // its mode changed a moment ago: a tap now would not count
     };
-    std::optional<Vec3> nextButton; // the result's next button, while it shows
-    std::vector<Upgrade> upgrades;  // the upgrade buttons, while their panel shows
-    bool adOnScreen = false;        // a full-screen ad covers the game
+    virtual ~BotView() = default;
+    // The result's next button, while it shows.
+    virtual std::optional<Vec3> NextButton() const = 0;
+    // The upgrade buttons, while their panel shows.
+    virtual std::vector<Upgrade> Upgrades() const = 0;
+    // A full-screen ad covers the game.
+    virtual bool AdOnScreen() const = 0;
     // The ad's close button, when a tap in the coming frame closes the ad (an interstitial's
     // countdown over, a rewarded ad's reward granted).
-    std::optional<Vec3> adCloseButton;
+    virtual std::optional<Vec3> AdCloseButton() const = 0;
 };
 
 class Bot {
@@ -63,11 +70,11 @@ private:
     int Between(int lo, int hi); // inclusive
     void StartSpin();
     void PlanSpin();
-    bool StepUpgrades(const std::vector<BotView::Upgrade>& upgrades); // true once done
+    bool StepUpgrades(const BotView& view); // true once done
     void PlanBoosts();
     bool StepPresses(std::vector<Press>& presses); // true once all are played
     void MoveFinger();
-    void TapNext(std::optional<Vec3> nextButton);
+    void TapNext(const BotView& view);
 
     ScriptedTouchSource* _finger;
     const Screen* _screen;

@@ -24,6 +24,20 @@ bool InterstitialWentUp(const AdOverlay& before, const AdOverlay& after) {
     return after.kind == AdOverlayKind::Interstitial &&
            (before.kind != AdOverlayKind::Interstitial || after.secondsLeft > before.secondsLeft);
 }
+// The session's screen as the bot reads it, each part worked out when asked.
+class SessionView final : public BotView {
+public:
+    SessionView(const PlaySession& session, bool adOnScreen)
+        : _session(&session), _adOnScreen(adOnScreen) {}
+    std::optional<Vec3> NextButton() const override { return _session->NextButtonTapPoint(); }
+    std::vector<Upgrade> Upgrades() const override { return _session->UpgradeButtons(); }
+    bool AdOnScreen() const override { return _adOnScreen; }
+    std::optional<Vec3> AdCloseButton() const override { return _session->AdCloseTapPoint(); }
+
+private:
+    const PlaySession* _session;
+    bool _adOnScreen;
+};
 } // namespace
 
 PlaySession::PlaySession(Engine& engine, std::ostream& out)
@@ -82,10 +96,7 @@ std::optional<Vec3> PlaySession::AdCloseTapPoint() const {
 void PlaySession::RunFrame() {
     const AdOverlay before = _ads ? _ads->Snapshot().overlay : AdOverlay{};
     if (_bot && _sequencer)
-        _bot->BeforeFrame(_report, BotView{.nextButton = NextButtonTapPoint(),
-                                           .upgrades = UpgradeButtons(),
-                                           .adOnScreen = before.kind != AdOverlayKind::None,
-                                           .adCloseButton = AdCloseTapPoint()});
+        _bot->BeforeFrame(_report, SessionView(*this, before.kind != AdOverlayKind::None));
     _engine->RunFrame();
     // What this frame did is not on disk: no play line may claim it.
     if (const PrefsStore* prefs = Prefs::Find(*_engine); prefs && prefs->Failed()) return;

@@ -58,8 +58,10 @@ bool IsVisible(const SceneObject& object) {
 
 SceneObject* HitTest(const Scene& scene, Vec2 point) {
     const SceneObject* top = nullptr;
+    // The point test first: it is a few multiplies, where telling what catches taps looks
+    // through the element's components.
     ui_tree::ForEachVisible(scene, [&](const ui_tree::Node& n) {
-        if (CatchesTaps(*n.object) && n.Contains(point)) top = n.object;
+        if (n.Contains(point) && CatchesTaps(*n.object)) top = n.object;
     });
     return const_cast<SceneObject*>(top);
 }
