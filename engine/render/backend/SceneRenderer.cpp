@@ -149,8 +149,9 @@ void main() {
 )";
 
 // Colours come lit: the level ground's light is the same everywhere, so it is applied to them
-// once a frame. Made twice: for the band across the goal line (GOAL defined), and for the rest
-// of the ground, which has no goal to look for.
+// once a frame. Made three times: for the band across the goal line (GOAL and STRIPE defined),
+// for the bands along the painted lines (STRIPE), and for the rest of the ground, which has no
+// line near enough to show and so skips the slopes and the line's edge, most of its cost.
 const char* const GROUND_FS = R"(
 precision highp float;
 in vec2 vWorld;
@@ -172,15 +173,19 @@ float Line(float distance, float halfWidth, float aa) {
     return 1.0 - smoothstep(halfWidth - aa, halfWidth + aa, abs(distance));
 }
 void main() {
-    // Slopes before any choice: derivatives need every pixel of the quad to take them.
     float d = vWorld.y - uStart;
+#ifdef STRIPE
+    // Slopes before any choice: derivatives need every pixel of the quad to take them.
     float aa = max(fwidth(d), 1e-4);
+#endif
     float bands = d * uSpacing.y;
     vec3 c = fract(floor(bands) * 0.5) < 0.25 ? uGrass : uGrassAlt;
     // Mown-grass streaks along the course, faint.
     c *= 0.97 + 0.03 * step(0.5, fract(vWorld.x * (1.0 / 6.0)));
+#ifdef STRIPE
     float m = (fract(bands + 0.5) - 0.5) * uSpacing.x;
     c = mix(c, uStripe.rgb, d > -uStripeWidth ? Line(m, uStripeWidth * 0.5, aa) * uStripe.a : 0.0);
+#endif
 #ifdef GOAL
     float g = vWorld.y - uGoal;
     float checker = mod(floor(vWorld.x / 1.2) + floor(g / 1.2 + 10.0), 2.0);
@@ -431,8 +436,8 @@ struct SceneRenderer::Impl {
     int viewHeight = 1; // pixels, this frame's
     bool setUp = false;
     unsigned meshProgram = 0, skyProgram = 0, sunlessSkyProgram = 0, groundProgram = 0,
-             goalProgram = 0, shadowProgram = 0, particleProgram = 0;
-    Uniforms meshU{}, groundU{}, goalU{};
+             stripeProgram = 0, goalProgram = 0, shadowProgram = 0, particleProgram = 0;
+    Uniforms meshU{}, groundU{}, stripeU{}, goalU{};
     GLuint meshVao[SHAPE_COUNT]{}, meshVbo[SHAPE_COUNT]{};
     int meshVertices[SHAPE_COUNT]{};
     GLuint instanceVbo = 0;
@@ -484,7 +489,7 @@ SceneRenderer::~SceneRenderer() {
                         s.quadVbo,     s.shadowVbo, s.particleVbo};
     glDeleteBuffers(7, buffers);
     for (unsigned p : {s.meshProgram, s.skyProgram, s.sunlessSkyProgram, s.groundProgram,
-                       s.goalProgram, s.shadowProgram, s.particleProgram})
+                       s.stripeProgram, s.goalProgram, s.shadowProgram, s.particleProgram})
         if (p) glDeleteProgram(p);
 }
 
@@ -497,12 +502,16 @@ void SceneRenderer::Impl::Setup() {
         gl_util::MakeProgram("sky", SKY_VS, std::string("#version 300 es\n") + SKY_FS);
     groundProgram =
         gl_util::MakeProgram("ground", GROUND_VS, std::string("#version 300 es\n") + GROUND_FS);
-    goalProgram = gl_util::MakeProgram("ground", GROUND_VS,
-                                       std::string("#version 300 es\n#define GOAL\n") + GROUND_FS);
+    stripeProgram = gl_util::MakeProgram(
+        "ground", GROUND_VS, std::string("#version 300 es\n#define STRIPE\n") + GROUND_FS);
+    goalProgram = gl_util::MakeProgram(
+        "ground", GROUND_VS,
+        std::string("#version 300 es\n#define STRIPE\n#define GOAL\n") + GROUND_FS);
     shadowProgram = gl_util::MakeProgram("shadow", SHADOW_VS, SHADOW_FS);
     particleProgram = gl_util::MakeProgram("particle", PARTICLE_VS, PARTICLE_FS);
     meshU.Find(meshProgram);
     groundU.Find(groundProgram);
+    stripeU.Find(stripeProgram);
     goalU.Find(goalProgram);
 
     glGenBuffers(1, &instanceVbo);
@@ -881,20 +890,25 @@ void SplitBand(const std::vector<float>& triangles, float z0, float z1, std::vec
                 out.insert(out.end(), {v.x, v.y, v.z});
     };
     for (size_t t = 0; t + 9 <= triangles.size(); t += 9) {
+        const float lo = std::min({triangles[t + 2], triangles[t + 5], triangles[t + 8]});
+        const float hi = std::max({triangles[t + 2], triangles[t + 5], triangles[t + 8]});
+        if (hi <= z0 || lo >= z1) {
+            rest.insert(rest.end(), triangles.begin() + static_cast<std::ptrdiff_t>(t),
+                        triangles.begin() + static_cast<std::ptrdiff_t>(t + 9));
+            continue;
+        }
         const Polygon tri{{triangles[t], triangles[t + 1], triangles[t + 2]},
                           {triangles[t + 3], triangles[t + 4], triangles[t + 5]},
                           {triangles[t + 6], triangles[t + 7], triangles[t + 8]}};
-        const float lo = std::min({tri[0].z, tri[1].z, tri[2].z});
-        const float hi = std::max({tri[0].z, tri[1].z, tri[2].z});
-        if (hi <= z0 || lo >= z1) {
-            emit(tri, rest);
-            continue;
-        }
         emit(clip(tri, z0, false), rest);
         emit(clip(clip(tri, z0, true), z1, false), band);
         emit(clip(tri, z1, true), rest);
     }
 }
+
+// More painted lines in view than this (a spacing far finer than the course's) are not cut out
+// of the ground: it is drawn whole with the lines' shader.
+constexpr float MAX_STRIPE_BANDS = 32;
 
 } // namespace
 
@@ -914,13 +928,16 @@ void SceneRenderer::Impl::DrawFields(const CameraView& view, SceneDrawStats& sta
     // How far along a level plane one pixel reaches at a distance, from the eye's height.
     const float pixelSlope =
         2 * view.tanHalfFovY / static_cast<float>(std::max(viewHeight, 1)); // radians a pixel
-    std::vector<float> corners, plane, band, rest;
+    std::vector<float> corners, plane, band, rest, plain, stripes, cut;
     struct Range {
         GLint first = 0;
         GLsizei count = 0;
     };
-    // Each field's ground, and its band across the goal line.
-    std::vector<std::pair<Range, Range>> ranges;
+    // Each field's plain ground, its bands along the painted lines, and across the goal line.
+    struct FieldRanges {
+        Range plain, stripe, goal;
+    };
+    std::vector<FieldRanges> ranges;
     auto range = [&](const std::vector<float>& part) {
         const Range r{static_cast<GLint>(corners.size() / 3),
                       static_cast<GLsizei>(part.size() / 3)};
@@ -936,32 +953,66 @@ void SceneRenderer::Impl::DrawFields(const CameraView& view, SceneDrawStats& sta
                     f.top.z - d.length * 0.5f, farEnd(f), cell);
         else if (std::fabs(view.eye.y - f.top.y) < fog.end) // all fog from higher up
             AddRings(plane, view, f.top.y, fog.start, fog.end);
-        // The goal's band: the line's half width and the blur of its edge, which widens with
-        // the line's distance as the ground tilts away (a pixel's reach along z, four times).
-        const SceneObject* goal = d.goal.Get();
-        if (!goal) {
-            ranges.push_back({range(plane), {}});
-            continue;
-        }
-        const float z = goal->GetTransform().Position().z;
+        // The goal's band and the painted lines' bands, each the line's half width and the
+        // blur of its edge, which widens with the line's distance as the ground tilts away (a
+        // pixel's reach along z, four times).
         const float height = std::max(std::fabs(view.eye.y - f.top.y), 0.05f);
-        const float distance = std::hypot(z - view.eye.z, height);
-        const float half = 1.2f + 4 * std::max(distance * distance / height * pixelSlope, 0.01f);
-        band.clear();
-        rest.clear();
-        SplitBand(plane, z - half, z + half, rest, band);
-        const Range restRange = range(rest);
-        ranges.push_back({restRange, range(band)});
+        auto halfWidth = [&](float z, float line) {
+            const float distance = std::hypot(z - view.eye.z, height);
+            return line + 4 * std::max(distance * distance / height * pixelSlope, 0.01f);
+        };
+        FieldRanges r;
+        const std::vector<float>* left = &plane;
+        if (const SceneObject* goal = d.goal.Get()) {
+            const float z = goal->GetTransform().Position().z;
+            const float half = halfWidth(z, 1.2f);
+            band.clear();
+            rest.clear();
+            SplitBand(plane, z - half, z + half, rest, band);
+            r.goal = range(band);
+            left = &rest;
+        }
+        // Lines from the start on, every spacing, where this frame's ground reaches.
+        float lo = INFINITY, hi = -INFINITY;
+        for (size_t v = 2; v < left->size(); v += 3) {
+            lo = std::min(lo, (*left)[v]);
+            hi = std::max(hi, (*left)[v]);
+        }
+        const SceneObject* start = d.start.Get();
+        const float first = start ? start->GetTransform().Position().z : 0;
+        const float spacing = std::max(d.stripeSpacing, 0.01f);
+        const float from = std::max(std::floor((lo - first) / spacing), 0.0f);
+        const float to = std::ceil((hi - first) / spacing);
+        stripes.clear();
+        if (!left->empty() && to - from > MAX_STRIPE_BANDS) {
+            stripes = *left; // too many to cut out: all of it gets the lines' shader
+        } else if (!left->empty()) {
+            plain = *left;
+            for (float k = from; k <= to; ++k) {
+                const float z = first + k * spacing;
+                const float half = halfWidth(z, d.stripeWidth * 0.5f);
+                if (z + half <= lo || z - half >= hi) continue;
+                cut.clear();
+                SplitBand(plain, z - half, z + half, cut, stripes);
+                std::swap(plain, cut);
+            }
+            r.plain = range(plain);
+        }
+        r.stripe = range(stripes);
+        ranges.push_back(r);
     }
     gl_util::Upload(GL_ARRAY_BUFFER, groundVbo, corners.data(), corners.size() * sizeof(float),
                     groundCapacity);
     glBindVertexArray(groundVao);
     const Vec3 light = GroundLight();
-    for (const unsigned program : {groundProgram, goalProgram}) {
+    const std::pair<unsigned, const Uniforms*> programs[] = {
+        {groundProgram, &groundU}, {stripeProgram, &stripeU}, {goalProgram, &goalU}};
+    for (int p = 0; p < 3; ++p) {
+        const unsigned program = programs[p].first;
         glUseProgram(program);
-        SetLighting(program == groundProgram ? groundU : goalU, view);
+        SetLighting(*programs[p].second, view);
         for (size_t i = 0; i < fields.size(); ++i) {
-            const Range r = program == groundProgram ? ranges[i].first : ranges[i].second;
+            const Range r = p == 0 ? ranges[i].plain : p == 1 ? ranges[i].stripe : ranges[i].goal;
             if (r.count == 0) continue;
             const Field& f = fields[i];
             const GroundLookDef& d = f.look->Def();
