@@ -77,18 +77,13 @@ void Report(benchmark::State& state, std::vector<double>& times) {
     state.counters["worst_ms"] = times.back();
     state.counters["best_ms"] = times.front();
 }
-} // namespace
 
-static void BM_FirstFrame(benchmark::State& state) {
+// Times one start per iteration, each with the arguments `args` gives just before it.
+template <typename Args>
+void TimeStarts(benchmark::State& state, Args args) {
     std::vector<double> times;
-    int runs = 0;
     for (auto _ : state) {
-        const auto dir =
-            std::filesystem::temp_directory_path() /
-            ("sawfling-startup-" + std::to_string(getpid()) + "-" + std::to_string(runs++));
-        std::filesystem::remove_all(dir);
-        const Run run = StartOnce({SAWFLING_EXE, "--frames", "1", "--data-dir", dir.string()});
-        std::filesystem::remove_all(dir);
+        const Run run = StartOnce(args());
         if (run.ms < 0) {
             state.SkipWithError(("no first frame: " + run.output.substr(0, 300)).c_str());
             return;
@@ -98,19 +93,20 @@ static void BM_FirstFrame(benchmark::State& state) {
     }
     Report(state, times);
 }
+} // namespace
+
+static void BM_FirstFrame(benchmark::State& state) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("sawfling-startup-" + std::to_string(getpid()));
+    TimeStarts(state, [&dir] {
+        std::filesystem::remove_all(dir);
+        return std::vector<std::string>{SAWFLING_EXE, "--frames", "1", "--data-dir", dir.string()};
+    });
+    std::filesystem::remove_all(dir);
+}
 BENCHMARK(BM_FirstFrame)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 static void BM_BareWindowFloor(benchmark::State& state) {
-    std::vector<double> times;
-    for (auto _ : state) {
-        const Run run = StartOnce({BARE_WINDOW_EXE});
-        if (run.ms < 0) {
-            state.SkipWithError(("no first frame: " + run.output.substr(0, 300)).c_str());
-            return;
-        }
-        state.SetIterationTime(run.ms / 1000);
-        times.push_back(run.ms);
-    }
-    Report(state, times);
+    TimeStarts(state, [] { return std::vector<std::string>{BARE_WINDOW_EXE}; });
 }
 BENCHMARK(BM_BareWindowFloor)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
