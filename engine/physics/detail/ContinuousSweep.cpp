@@ -96,6 +96,10 @@ void SweptBox(const btConvexShape& shape, const btTransform& a, const btTransfor
     high += castHigh + pad;
 }
 
+const ObjectTag* ProxyTag(const btBroadphaseProxy* proxy) {
+    return TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+}
+
 // Whether the broadphase holds, in the box, a proxy that `wanted` takes: when none, a sweep or
 // an overlap test in that box meets nothing and need not run.
 template <class Wanted>
@@ -105,9 +109,7 @@ bool AnyInBox(btBroadphaseInterface& broadphase, const btVector3& low, const btV
         const Wanted* wanted;
         bool found = false;
         bool process(const btBroadphaseProxy* proxy) override {
-            if (!found &&
-                (*wanted)(TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject))))
-                found = true;
+            if (!found && (*wanted)(ProxyTag(proxy))) found = true;
             return !found;
         }
     } look;
@@ -116,19 +118,21 @@ bool AnyInBox(btBroadphaseInterface& broadphase, const btVector3& low, const btV
     return look.found;
 }
 
+// Whether the part's layer and the object's meet, both ways.
+bool LayersMeet(const ColliderState& part, const ObjectTag& tag) {
+    return (LayerBit(part.layer) & tag.collideBits) && (tag.layerBits & LayerRow(part.layer));
+}
+
 // A solid a part may meet, as its sweep and overlap tests take them.
 bool SolidFor(const ColliderState& part, const ObjectTag* tag) {
     if (!tag || tag->trigger || (tag->body && tag->body == part.owner)) return false;
-    return (LayerBit(part.layer) & tag->collideBits) && (tag->layerBits & LayerRow(part.layer));
+    return LayersMeet(part, *tag);
 }
 
 // A trigger a part may cross, as its trigger sweep takes them.
 bool TriggerFor(const ColliderState& part, const ObjectTag* tag) {
     if (!tag || !tag->trigger || !tag->collider || tag->body == part.owner) return false;
-    return (LayerBit(part.layer) & tag->collideBits) && (tag->layerBits & LayerRow(part.layer));
-}
-const ObjectTag* ProxyTag(const btBroadphaseProxy* proxy) {
-    return TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return LayersMeet(part, *tag);
 }
 bool TriggerSweep::needsCollision(btBroadphaseProxy* proxy) const {
     return TriggerFor(*part, ProxyTag(proxy));

@@ -357,6 +357,20 @@ struct ShadowInstance {
     float alpha;
 };
 
+// The ground's pieces, rebuilt each frame in buffers kept from frame to frame.
+struct GroundScratch {
+    struct Range {
+        GLint first = 0;
+        GLsizei count = 0;
+    };
+    // Each field's plain ground, its bands along the painted lines, and across the goal line.
+    struct FieldRanges {
+        Range plain, stripe, goal;
+    };
+    std::vector<float> corners, plane, band, rest, plain, stripes, cut;
+    std::vector<FieldRanges> ranges;
+};
+
 struct Field {
     const GroundLook* look = nullptr;
     Vec3 top{}; // the centre of its top face, world
@@ -457,6 +471,7 @@ struct SceneRenderer::Impl {
     std::vector<ShadowInstance> shadows;
     std::vector<ParticleInstance> plainParticles, glowParticles;
     std::vector<Field> fields;
+    GroundScratch groundScratch;
     std::vector<ShadowCaster> shadowCasters;
 
     void Setup();
@@ -867,7 +882,14 @@ RenderColor Lit(RenderColor c, Vec3 light) {
 // A cut edge is cut at the same point from either side, so the pieces meet without cracks.
 void SplitBand(const std::vector<float>& triangles, float z0, float z1, std::vector<float>& rest,
                std::vector<float>& band) {
-    using Polygon = std::vector<Vec3>;
+    // A triangle cut by two levels keeps at most five corners: no heap per cut.
+    struct Polygon {
+        std::array<Vec3, 8> v;
+        size_t n = 0;
+        size_t size() const { return n; }
+        const Vec3& operator[](size_t i) const { return v[i]; }
+        void push_back(Vec3 p) { v[n++] = p; }
+    };
     auto cross = [](Vec3 p, Vec3 q, float z) {
         if (q.x < p.x || (q.x == p.x && q.z < p.z)) std::swap(p, q);
         const float t = (z - p.z) / (q.z - p.z);
@@ -897,9 +919,9 @@ void SplitBand(const std::vector<float>& triangles, float z0, float z1, std::vec
                         triangles.begin() + static_cast<std::ptrdiff_t>(t + 9));
             continue;
         }
-        const Polygon tri{{triangles[t], triangles[t + 1], triangles[t + 2]},
-                          {triangles[t + 3], triangles[t + 4], triangles[t + 5]},
-                          {triangles[t + 6], triangles[t + 7], triangles[t + 8]}};
+        Polygon tri;
+        for (size_t k = t; k < t + 9; k += 3)
+            tri.push_back({triangles[k], triangles[k + 1], triangles[k + 2]});
         emit(clip(tri, z0, false), rest);
         emit(clip(clip(tri, z0, true), z1, false), band);
         emit(clip(tri, z1, true), rest);
@@ -928,16 +950,18 @@ void SceneRenderer::Impl::DrawFields(const CameraView& view, SceneDrawStats& sta
     // How far along a level plane one pixel reaches at a distance, from the eye's height.
     const float pixelSlope =
         2 * view.tanHalfFovY / static_cast<float>(std::max(viewHeight, 1)); // radians a pixel
-    std::vector<float> corners, plane, band, rest, plain, stripes, cut;
-    struct Range {
-        GLint first = 0;
-        GLsizei count = 0;
-    };
-    // Each field's plain ground, its bands along the painted lines, and across the goal line.
-    struct FieldRanges {
-        Range plain, stripe, goal;
-    };
-    std::vector<FieldRanges> ranges;
+    GroundScratch& g = groundScratch;
+    std::vector<float>& corners = g.corners;
+    std::vector<float>& plane = g.plane;
+    std::vector<float>& band = g.band;
+    std::vector<float>& rest = g.rest;
+    std::vector<float>& plain = g.plain;
+    std::vector<float>& stripes = g.stripes;
+    std::vector<float>& cut = g.cut;
+    using Range = GroundScratch::Range;
+    std::vector<GroundScratch::FieldRanges>& ranges = g.ranges;
+    corners.clear();
+    ranges.clear();
     auto range = [&](const std::vector<float>& part) {
         const Range r{static_cast<GLint>(corners.size() / 3),
                       static_cast<GLsizei>(part.size() / 3)};
@@ -961,7 +985,7 @@ void SceneRenderer::Impl::DrawFields(const CameraView& view, SceneDrawStats& sta
             const float distance = std::hypot(z - view.eye.z, height);
             return line + 4 * std::max(distance * distance / height * pixelSlope, 0.01f);
         };
-        FieldRanges r;
+        GroundScratch::FieldRanges r;
         const std::vector<float>* left = &plane;
         if (const SceneObject* goal = d.goal.Get()) {
             const float z = goal->GetTransform().Position().z;
