@@ -1,10 +1,9 @@
 #include "platform/net/Http.h"
 
-#include <curl/curl.h>
+#include "platform/net/CurlLibrary.h"
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 
 namespace {
 struct Sink {
@@ -31,20 +30,21 @@ int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 // curl_easy_perform looks at the stop flag only about once a second while a server stays
 // silent; a caller that must stop sooner has the transfer run on a multi handle that wakes
 // every `every` to look.
-CURLcode Perform(CURL* curl, const std::atomic<bool>& stop, std::chrono::milliseconds every) {
-    if (every.count() <= 0) return curl_easy_perform(curl);
-    CURLM* multi = curl_multi_init();
-    if (!multi) return curl_easy_perform(curl);
-    curl_multi_add_handle(multi, curl);
+CURLcode Perform(const CurlApi& api, CURL* curl, const std::atomic<bool>& stop,
+                 std::chrono::milliseconds every) {
+    if (every.count() <= 0) return api.easy_perform(curl);
+    CURLM* multi = api.multi_init();
+    if (!multi) return api.easy_perform(curl);
+    api.multi_add_handle(multi, curl);
     CURLcode result = CURLE_OK;
     for (int running = 1;;) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (api.multi_perform(multi, &running) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
         }
         if (running == 0) {
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+            while (CURLMsg* msg = api.multi_info_read(multi, &left))
                 if (msg->msg == CURLMSG_DONE) result = msg->data.result;
             break;
         }
@@ -52,10 +52,10 @@ CURLcode Perform(CURL* curl, const std::atomic<bool>& stop, std::chrono::millise
             result = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, static_cast<int>(every.count()), nullptr);
+        api.multi_poll(multi, nullptr, 0, static_cast<int>(every.count()), nullptr);
     }
-    curl_multi_remove_handle(multi, curl);
-    curl_multi_cleanup(multi);
+    api.multi_remove_handle(multi, curl);
+    api.multi_cleanup(multi);
     return result;
 }
 } // namespace
@@ -66,16 +66,22 @@ std::string HttpAnswer::Problem() const {
 }
 
 namespace Http {
-HttpAnswer Send(const HttpRequest& request, const std::atomic<bool>& stop) {
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+const char* LibraryName() { return CurlLibrary::Soname(); }
 
+HttpAnswer Send(const HttpRequest& request, const std::atomic<bool>& stop) {
     HttpAnswer answer;
     if (!IsWebAddress(request.url)) {
         answer.error = "only http and https addresses are allowed";
         return answer;
     }
-    CURL* curl = curl_easy_init();
+    std::string missing;
+    const CurlApi* loaded = CurlLibrary::Get(missing);
+    if (!loaded) {
+        answer.error = "the HTTP client could not start: " + missing;
+        return answer;
+    }
+    const CurlApi& api = *loaded;
+    CURL* curl = api.easy_init();
     if (!curl) {
         answer.error = "the HTTP client could not start";
         return answer;
@@ -83,50 +89,50 @@ HttpAnswer Send(const HttpRequest& request, const std::atomic<bool>& stop) {
     char errorText[CURL_ERROR_SIZE] = {};
     Sink sink{&answer.body, request.maxAnswerBytes};
     curl_slist* headers = nullptr;
-    for (const std::string& h : request.headers) headers = curl_slist_append(headers, h.c_str());
+    for (const std::string& h : request.headers) headers = api.slist_append(headers, h.c_str());
 
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    api.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     // Only the web: no file://, no other protocol, not even through a redirect.
 #if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 #else
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    api.easy_setopt(curl, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    api.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
     if (request.maxRedirects > 0) {
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, request.maxRedirects);
+        api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        api.easy_setopt(curl, CURLOPT_MAXREDIRS, request.maxRedirects);
     } else {
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     }
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(request.timeout.count()));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.timeout.count()));
+    api.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    api.easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(request.timeout.count()));
+    api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.timeout.count()));
     // Worker threads must not get the resolver's alarm signals.
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxAnswerBytes));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
+    api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxAnswerBytes));
+    api.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    api.easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
     if (request.method == "POST") {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        api.easy_setopt(curl, CURLOPT_POST, 1L);
+        api.easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        api.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
     } else {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        api.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckStop);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&stop));
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+    api.easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    api.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckStop);
+    api.easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&stop));
+    api.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
 
-    CURLcode code = Perform(curl, stop, request.stopCheck);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
+    CURLcode code = Perform(api, curl, stop, request.stopCheck);
+    api.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
     curl_off_t retryAfter = 0;
-    curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retryAfter);
+    api.easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retryAfter);
     answer.retryAfter = std::chrono::seconds(retryAfter);
     if (code == CURLE_OK) {
         answer.transferred = true;
@@ -138,10 +144,10 @@ HttpAnswer Send(const HttpRequest& request, const std::atomic<bool>& stop) {
             "the answer is larger than " + std::to_string(request.maxAnswerBytes) + " bytes";
     } else {
         // curl's texts name hosts at most, never the path or query of the address.
-        answer.error = errorText[0] ? errorText : curl_easy_strerror(code);
+        answer.error = errorText[0] ? errorText : api.easy_strerror(code);
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    api.slist_free_all(headers);
+    api.easy_cleanup(curl);
     return answer;
 }
 } // namespace Http

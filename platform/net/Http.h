@@ -1,6 +1,7 @@
-// One HTTP(S) exchange with libcurl, for the platform services' worker threads: http and https
-// only, certificates checked, no redirects unless asked (a key in a header must not follow one to
-// another host), a whole-exchange timeout, a cap on the answer and a flag that stops it midway.
+// One HTTP(S) exchange with libcurl (loaded at the first one), for the platform services' worker
+// threads: http and https only, certificates checked, no redirects unless asked (a key in a header
+// must not follow one to another host), a whole-exchange timeout, a cap on the answer and a flag
+// that stops it midway.
 #pragma once
 
 #include <atomic>
@@ -43,6 +44,10 @@ struct HttpAnswer {
 namespace Http {
 // An http:// or https:// address (any case), with something after the scheme.
 bool IsWebAddress(std::string_view url);
+// The library the exchanges go through (libcurl's soname). It is loaded by the first Send, not
+// at start; when it cannot be, that Send and every later one fail with the reason, which is
+// warned about once.
+const char* LibraryName();
 // Blocks until the exchange ends; `stop` turning true ends it within a moment.
 HttpAnswer Send(const HttpRequest& request, const std::atomic<bool>& stop);
 } // namespace Http

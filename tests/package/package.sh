@@ -22,9 +22,10 @@ deb=${debs[0]}
 root=$tmp/root
 dpkg-deb -x "$deb" "$root"
 
-# The libraries come from dpkg-shlibdeps (no hand-made list names libc6), the font by hand.
+# The libraries come from dpkg-shlibdeps (no hand-made list names libc6), the font and the
+# late-loaded libcurl by hand.
 depends=$(dpkg-deb -f "$deb" Depends)
-for want in 'libc6 (>=' 'libsdl2-' fonts-dejavu-core; do
+for want in 'libc6 (>=' 'libsdl2-' fonts-dejavu-core libcurl4; do
   [[ $depends == *"$want"* ]] || fail "Depends lacks $want: $depends"
 done
 
