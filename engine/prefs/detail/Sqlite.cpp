@@ -2,6 +2,11 @@
 
 #include "engine/core/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace fs = std::filesystem;
@@ -88,6 +93,74 @@ std::string OpenError(const DatabaseKind& kind, const fs::path& file, std::strin
            std::string(reason) + (exists ? " (the file was left unchanged)" : "");
 }
 
+namespace {
+std::string SystemError(const std::string& what) {
+    return what + " (" + std::strerror(errno) + ")";
+}
+
+// Flushes a file or directory to the disk through a descriptor of its own.
+bool SyncPath(const fs::path& path, int flags, std::string& error) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        error = SystemError("cannot open " + path.string() + " to sync it");
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    if (!synced) error = SystemError("cannot sync " + path.string());
+    ::close(fd);
+    return synced;
+}
+
+enum class Fresh { Made, Unsupported, Failed };
+
+// A new database is built whole beside `file`, unsynced, then synced once and moved into place
+// in one step that never replaces anything, so `file` only ever names a complete database with
+// its table and WAL on: two syncs (the file's, the directory's) instead of the dozen a rollback
+// journal and then the WAL take to make the same database in place. A crash midway leaves no
+// `file`, and the next start builds it again.
+Fresh MakeFresh(const DatabaseKind& kind, const fs::path& file, std::string& error) {
+    fs::path building = file;
+    building += ".new";
+    std::error_code ec;
+    fs::remove(building, ec); // a crash's leftover holds nothing of value
+    sqlite3* conn = nullptr;
+    bool built = sqlite3_open_v2(building.c_str(), &conn,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                     SQLITE_OPEN_EXRESCODE | kind.openFlags,
+                                 nullptr) == SQLITE_OK &&
+                 Execute(conn, "PRAGMA synchronous = OFF; PRAGMA journal_mode = OFF", error) &&
+                 Execute(conn, kind.createTable, error);
+    std::optional<std::string> mode;
+    if (built) mode = QueryText(conn, "PRAGMA journal_mode = WAL", error);
+    if (built && !mode) built = false;
+    if (!built && error.empty()) error = ConnectionError(conn);
+    // Closing the last connection folds the WAL in and removes it and its index.
+    if (sqlite3_close(conn) != SQLITE_OK && built) {
+        built = false;
+        error = "cannot close " + building.string();
+    }
+    if (!built || *mode != "wal") {
+        fs::remove(building, ec);
+        // A file system without WAL gets the database made in place, with its warning.
+        return built ? Fresh::Unsupported : Fresh::Failed;
+    }
+    if (!SyncPath(building, O_RDWR, error)) {
+        fs::remove(building, ec);
+        return Fresh::Failed;
+    }
+    if (::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) != 0) {
+        const int why = errno;
+        fs::remove(building, ec);
+        if (why == EINVAL || why == ENOSYS) return Fresh::Unsupported;
+        errno = why;
+        error = SystemError("cannot move " + building.string() + " into place");
+        return Fresh::Failed;
+    }
+    const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    return SyncPath(dir, O_RDONLY | O_DIRECTORY, error) ? Fresh::Made : Fresh::Failed;
+}
+} // namespace
+
 std::optional<std::string> OpenChecked(const DatabaseKind& kind, const fs::path& file,
                                        sqlite3*& conn, bool& empty) {
     std::error_code ec;
@@ -99,6 +172,18 @@ std::optional<std::string> OpenChecked(const DatabaseKind& kind, const fs::path&
         return OpenError(kind, file, "it is not a regular file");
     if (!exists && ec && ec != std::errc::no_such_file_or_directory)
         return OpenError(kind, file, ec.message(), false);
+
+    if (!exists) {
+        const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+        if (!fs::is_directory(dir))
+            return OpenError(kind, file, "its directory does not exist", false);
+        std::string error;
+        switch (MakeFresh(kind, file, error)) {
+        case Fresh::Made: exists = true; break;
+        case Fresh::Unsupported: break;
+        case Fresh::Failed: return OpenError(kind, file, error, false);
+        }
+    }
 
     // Never create over something that is there: an existing file is opened read-write only.
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | kind.openFlags |

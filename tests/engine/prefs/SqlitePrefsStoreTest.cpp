@@ -66,6 +66,31 @@ TEST(SqlitePrefsStore, NextProcessReadsWhatTheLastWrote) {
     EXPECT_FALSE(opened.Get()->HasKey("gone"));
 }
 
+// A new store is built under a name of its own and moved in complete; what a crash left under
+// that name holds nothing and is built over.
+TEST(SqlitePrefsStore, ANewStoreReplacesACrashsHalfBuiltOneAndComesInWal) {
+    TempDir dir;
+    fs::path file = dir.File("prefs.sqlite3");
+    WriteFile(dir.File("prefs.sqlite3.new"), "half a database");
+    {
+        auto opened = SqlitePrefsStore::Open(file);
+        ASSERT_TRUE(opened) << opened.ErrorMessage();
+        EXPECT_THAT(FilesIn(dir.Path()), ::testing::Not(::testing::Contains("prefs.sqlite3.new")));
+        ASSERT_TRUE(opened.Get()->SetInt("TOTAL_COIN", 7));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    auto reopened = SqlitePrefsStore::Open(file);
+    ASSERT_TRUE(reopened) << reopened.ErrorMessage();
+    EXPECT_EQ(reopened.Get()->GetInt("TOTAL_COIN"), 7);
+}
+
 TEST(SqlitePrefsStore, KilledWriterLeavesTheLastReturnedWrite) {
     TempDir dir;
     fs::path file = dir.File("prefs.sqlite3");
