@@ -3,6 +3,8 @@
 // a fresh data directory. Needs a display; run it under `xvfb-run -a` for the software renderer.
 // Reports the median and the worst of the runs; the process's exit is not timed. The floor is a
 // bare SDL + GL window program timed the same way: what no start-up of ours can go under.
+// BM_AboveFloor alternates the two, so a busy machine weighs on both alike, and reports how far
+// above the floor each pair is.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -95,13 +97,22 @@ void TimeStarts(benchmark::State& state, Args args) {
 }
 } // namespace
 
+namespace {
+std::filesystem::path StartDir() {
+    return std::filesystem::temp_directory_path() /
+           ("sawfling-startup-" + std::to_string(getpid()));
+}
+
+// One window start of ours, on a fresh data directory.
+std::vector<std::string> FirstFrameArgs(const std::filesystem::path& dir) {
+    std::filesystem::remove_all(dir);
+    return {SAWFLING_EXE, "--frames", "1", "--data-dir", dir.string()};
+}
+} // namespace
+
 static void BM_FirstFrame(benchmark::State& state) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("sawfling-startup-" + std::to_string(getpid()));
-    TimeStarts(state, [&dir] {
-        std::filesystem::remove_all(dir);
-        return std::vector<std::string>{SAWFLING_EXE, "--frames", "1", "--data-dir", dir.string()};
-    });
+    const auto dir = StartDir();
+    TimeStarts(state, [&dir] { return FirstFrameArgs(dir); });
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_FirstFrame)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -110,3 +121,29 @@ static void BM_BareWindowFloor(benchmark::State& state) {
     TimeStarts(state, [] { return std::vector<std::string>{BARE_WINDOW_EXE}; });
 }
 BENCHMARK(BM_BareWindowFloor)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+static void BM_AboveFloor(benchmark::State& state) {
+    const auto dir = StartDir();
+    std::vector<double> ours, floor, above;
+    for (auto _ : state) {
+        const Run run = StartOnce(FirstFrameArgs(dir));
+        const Run bare = StartOnce({BARE_WINDOW_EXE});
+        if (run.ms < 0 || bare.ms < 0) {
+            state.SkipWithError(
+                ("no first frame: " + (run.ms < 0 ? run : bare).output.substr(0, 300)).c_str());
+            break;
+        }
+        state.SetIterationTime(std::max(run.ms - bare.ms, 0.0) / 1000);
+        ours.push_back(run.ms);
+        floor.push_back(bare.ms);
+        above.push_back(run.ms - bare.ms);
+    }
+    std::filesystem::remove_all(dir);
+    if (above.empty()) return;
+    Report(state, above);
+    std::sort(ours.begin(), ours.end());
+    std::sort(floor.begin(), floor.end());
+    state.counters["ours_median_ms"] = ours[ours.size() / 2];
+    state.counters["floor_median_ms"] = floor[floor.size() / 2];
+}
+BENCHMARK(BM_AboveFloor)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
