@@ -19,13 +19,10 @@ bool HttpLibraryLoaded() {
     return handle != nullptr;
 }
 
-// Exits 0 when every step holds, else says which one failed.
-[[noreturn]] void FetchInAFreshProcess() {
-    auto fail = [](const char* why) {
-        std::fprintf(stderr, "%s\n", why);
-        std::exit(1);
-    };
-    if (HttpLibraryLoaded()) fail("the HTTP library was loaded before any fetch");
+// Null when every step holds, else which one failed. The server and the service are gone by the
+// time it returns, so the process ends with no thread of theirs running.
+const char* FetchLoadsTheLibrary() {
+    if (HttpLibraryLoaded()) return "the HTTP library was loaded before any fetch";
     LoopbackServer server;
     server.Routes().Get("/config", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(R"({"InterstitialWaitingTime": 45})", "application/json");
@@ -33,12 +30,20 @@ bool HttpLibraryLoaded() {
     server.Start();
     LocalRemoteConfig service({.url = server.Url("/config")});
     service.SetDefaults({{"InterstitialWaitingTime", 30}});
-    if (HttpLibraryLoaded()) fail("the HTTP library was loaded by setting up the service");
+    if (HttpLibraryLoaded()) return "the HTTP library was loaded by setting up the service";
     FetchTask task = service.FetchAsync(0s);
-    if (!task.Wait(10s) || task.Status() != TaskStatus::RanToCompletion) fail("the fetch failed");
+    if (!task.Wait(10s) || task.Status() != TaskStatus::RanToCompletion) return "the fetch failed";
     if (!service.ActivateFetched() || service.GetValue("InterstitialWaitingTime") != 45)
-        fail("the fetched value is not in force");
-    if (!HttpLibraryLoaded()) fail("the fetch went through no loaded HTTP library");
+        return "the fetched value is not in force";
+    if (!HttpLibraryLoaded()) return "the fetch went through no loaded HTTP library";
+    return nullptr;
+}
+
+[[noreturn]] void FetchInAFreshProcess() {
+    if (const char* failed = FetchLoadsTheLibrary()) {
+        std::fprintf(stderr, "%s\n", failed);
+        std::exit(1);
+    }
     std::exit(0);
 }
 } // namespace
