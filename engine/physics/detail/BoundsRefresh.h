@@ -27,8 +27,13 @@ public:
     bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
 };
 
+// Also skips the motion prediction of a body at rest whose pose and prediction stay as they
+// were: it would write the very values it finds (a sleeping prop, every step).
 class BoundsRefreshWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void updateAabbs() override;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
 };
