@@ -7,7 +7,6 @@
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 btTransform Pose(Vec3 position, Quat rotation) {
@@ -26,20 +25,6 @@ bool IsLive(const Component& c) { return !c.IsDestroyed() && c.GetObject().Activ
 
 // Transforms are read through the component's object throughout: every step reads those of all
 // bodies and colliders, and the object's accessor is inline.
-
-// Zero velocities, linear and angular: what a sleeping body keeps.
-bool AtRest(const btRigidBody& r) {
-    const btVector3& v = r.getLinearVelocity();
-    const btVector3& w = r.getAngularVelocity();
-    return v.x() == 0 && v.y() == 0 && v.z() == 0 && w.x() == 0 && w.y() == 0 && w.z() == 0;
-}
-
-// Nothing asked of the body since the last step.
-bool NothingPending(const BodyState& b) {
-    return b.pendingForce == Vec3{} && b.pendingAcceleration == Vec3{} &&
-           b.pendingTorque == Vec3{} && b.pendingAngularAcceleration == Vec3{} &&
-           b.pushedVelocity == Vec3{} && b.deferredVelocity == Vec3{};
-}
 
 // A collision object holding one collider keeps that collider's sequence in its user
 // index, so that the pairs already touching are told apart without leaving Bullet's data.
@@ -561,16 +546,6 @@ void BodySync::ApplyPending(float dt) {
         }
         const RigidbodyDef& d = b->body->_def;
         btRigidBody& r = *b->rigid;
-        // A sleeping body asked for nothing stays as it is: no push wakes it, and drag and the
-        // spin limit leave zero velocities zero (dividing by a positive factor keeps the sign). A
-        // mass or step that would make the spread of nothing no number takes the full path.
-        if (!r.isActive() && NothingPending(*b) && AtRest(r) && std::isfinite(d.mass) &&
-            d.mass != 0 && std::isfinite(dt) && 1 + dt * d.drag > 0) {
-            b->pendingForce = b->pendingAcceleration = {};
-            b->pendingTorque = b->pendingAngularAcceleration = {};
-            b->pushedVelocity = b->deferredVelocity = {};
-            continue;
-        }
         const Vec3 spread = (b->pendingForce / d.mass + b->pendingAcceleration) * dt;
         const Vec3 push = b->pushedVelocity + spread;
         const bool spun = b->pendingTorque != Vec3{} || b->pendingAngularAcceleration != Vec3{};
