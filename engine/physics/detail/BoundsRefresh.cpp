@@ -78,3 +78,14 @@ void BoundsRefreshWorld::predictUnconstraintMotion(btScalar timeStep) {
         still->angular = body->getAngularVelocity();
     }
 }
+
+void BoundsRefreshWorld::createPredictiveContacts(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) {
+            btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+            return;
+        }
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+}

@@ -23,7 +23,8 @@ constexpr float TOUCH_DISTANCE = 0.01f;
 
 // What a body's last motion prediction read and wrote. A body at rest (both velocities zero)
 // predicts the same pose again for as long as its pose stays, whatever the step; damping
-// leaves a zero velocity as it is.
+// leaves a zero velocity as it is (Bullet's additional damping, never turned on here, would
+// not: it resets a slow body's velocity to positive zeros).
 struct StillPrediction {
     btTransform from = btTransform::getIdentity(), to = btTransform::getIdentity();
     btVector3 linear{0, 0, 0}, angular{0, 0, 0};
