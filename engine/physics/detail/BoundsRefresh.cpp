@@ -48,10 +48,11 @@ void BoundsRefreshWorld::updateAabbs() {
 
 bool StillPairDispatcher::needsCollision(const btCollisionObject* body0,
                                          const btCollisionObject* body1) {
-    if (!btCollisionDispatcher::needsCollision(body0, body1)) return false;
+    // The still pair first: most pairs in a step are, and Bullet's test has no other effect.
     const ObjectTag* a = TagOf(body0);
     const ObjectTag* b = TagOf(body1);
-    return !a || !b || a->boundsRefreshed || b->boundsRefreshed;
+    if (a && b && !a->boundsRefreshed && !b->boundsRefreshed) return false;
+    return btCollisionDispatcher::needsCollision(body0, body1);
 }
 
 void BoundsRefreshWorld::predictUnconstraintMotion(btScalar timeStep) {
