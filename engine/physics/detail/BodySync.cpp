@@ -23,6 +23,9 @@ uint32_t PathVersion(const Transform& t, const Transform& top) {
 
 bool IsLive(const Component& c) { return !c.IsDestroyed() && c.GetObject().ActiveInHierarchy(); }
 
+// Transforms are read through the component's object throughout: every step reads those of all
+// bodies and colliders, and the object's accessor is inline.
+
 // A collision object holding one collider keeps that collider's sequence in its user
 // index, so that the pairs already touching are told apart without leaving Bullet's data.
 int QuickSequence(const ColliderState* c) {
@@ -31,7 +34,7 @@ int QuickSequence(const ColliderState* c) {
 }
 
 btTransform ColliderPose(const Collider& col) {
-    const Transform& t = col.GetTransform();
+    const Transform& t = col.GetObject().GetTransform();
     return Pose(t.TransformPoint(col.Center()), t.Rotation());
 }
 } // namespace
@@ -58,7 +61,7 @@ BodyState* BodySync::StateOf(const Rigidbody& rb) { return rb._state.get(); }
 ColliderState* BodySync::StateOf(const Collider& c) { return c._state.get(); }
 
 BodyState* BodySync::ResolveOwner(const Collider& c) const {
-    for (const Transform* t = &c.GetTransform(); t; t = t->Parent())
+    for (const Transform* t = &c.GetObject().GetTransform(); t; t = t->Parent())
         for (auto& comp : t->GetObject().Components())
             if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && !rb->IsDestroyed())
                 if (BodyState* s = StateOf(*rb)) return s;
@@ -101,7 +104,7 @@ float BodySync::Volume(const ColliderState& c) {
 
 void BodySync::BuildShape(ColliderState& c) {
     Collider& col = *c.collider;
-    c.shapeScale = col.GetTransform().LossyScale();
+    c.shapeScale = col.GetObject().GetTransform().LossyScale();
     Vec3 he = col.LocalHalfExtents(c.shapeScale);
     std::unique_ptr<btCollisionShape> shape;
     switch (col.ShapeKind()) {
@@ -150,7 +153,7 @@ void BodySync::RebuildBody(BodyState& b) {
     b.shapeDirty = false;
     Rigidbody& rb = *b.body;
     const RigidbodyDef& def = rb._def;
-    Transform& t = rb.GetTransform();
+    Transform& t = rb.GetObject().GetTransform();
     Vec3 position = t.Position();
     Quat rotation = t.Rotation();
     Quat inverse = rotation.Inverse();
@@ -174,7 +177,7 @@ void BodySync::RebuildBody(BodyState& b) {
         c->childIndex = -1;
         if (!c->live || c->trigger) continue;
         if (!c->shape || c->shapeDirty) BuildShape(*c);
-        const Transform& ct = c->collider->GetTransform();
+        const Transform& ct = c->collider->GetObject().GetTransform();
         Vec3 origin = ct.TransformPoint(c->collider->Center());
         parts.push_back(
             {c, inverse * (origin - position), (inverse * ct.Rotation()).Normalized(), Volume(*c)});
@@ -192,7 +195,7 @@ void BodySync::RebuildBody(BodyState& b) {
 
     std::unique_ptr<btCompoundShape> oldCompound = std::move(b.compound);
     btCollisionShape* shape = nullptr;
-    bool single = parts.size() == 1 && &parts[0].c->collider->GetTransform() == &t;
+    bool single = parts.size() == 1 && &parts[0].c->collider->GetObject().GetTransform() == &t;
     if (parts.empty()) {
         if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
         shape = b.empty.get();
@@ -316,7 +319,7 @@ void BodySync::Place(ColliderState& c) {
     c.object->setWorldTransform(pose);
     c.object->setInterpolationWorldTransform(pose);
     c.tag.boundsStale = true;
-    const Transform& t = c.collider->GetTransform();
+    const Transform& t = c.collider->GetObject().GetTransform();
     c.seenVersion = t.Version();
     c.lastPosition = t.Position();
     c.lastRotation = t.Rotation();
@@ -373,7 +376,7 @@ void BodySync::RebuildWriteOrder() {
     _orderDirty = false;
     for (BodyState* b : _bodies) {
         b->depth = 0;
-        const Transform* t = b->body->GetTransform().Parent();
+        const Transform* t = b->body->GetObject().GetTransform().Parent();
         for (; t; t = t->Parent())
             for (auto& comp : t->GetObject().Components())
                 if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && StateOf(*rb)) {
@@ -393,7 +396,8 @@ void BodySync::Scan() {
         const Collider& col = *c->collider;
         bool live = IsLive(col);
         int layer = col.GetObject().Layer();
-        if (const Transform* parent = col.GetTransform().Parent(); parent != c->lastParent) {
+        if (const Transform* parent = col.GetObject().GetTransform().Parent();
+            parent != c->lastParent) {
             c->lastParent = parent; // it may sit under another body now
             _toResolve.push_back(c);
         }
@@ -416,7 +420,7 @@ void BodySync::Scan() {
             }
             SetBodyMembership(*b);
         }
-        const Transform* parent = rb.GetTransform().Parent();
+        const Transform* parent = rb.GetObject().GetTransform().Parent();
         if (parent != b->lastParent) {
             b->lastParent = parent;
             _orderDirty = true;
@@ -429,7 +433,7 @@ void BodySync::Scan() {
 void BodySync::PushPoses() {
     for (BodyState* b : _bodies) {
         if (!b->inWorld) continue;
-        Transform& t = b->body->GetTransform();
+        Transform& t = b->body->GetObject().GetTransform();
         bool kinematic = b->body->_def.isKinematic;
         bool written = t.Version() != b->seenVersion;
         Vec3 position;
@@ -470,16 +474,16 @@ void BodySync::PushPoses() {
     // Parts moved against their compound body: rebuild its shape.
     for (BodyState* b : _bodies) {
         if (!b->compound) continue;
-        const Transform& t = b->body->GetTransform();
+        const Transform& t = b->body->GetObject().GetTransform();
         for (ColliderState* c : b->solids)
-            if (PathVersion(c->collider->GetTransform(), t) != c->pathVersion) {
+            if (PathVersion(c->collider->GetObject().GetTransform(), t) != c->pathVersion) {
                 QueueBody(b);
                 break;
             }
     }
     for (ColliderState* c : _colliders) {
         if (!c->objectInWorld) continue;
-        const Transform& t = c->collider->GetTransform();
+        const Transform& t = c->collider->GetObject().GetTransform();
         bool written = t.Version() != c->seenVersion;
         if (written && t.LossyScale() != c->shapeScale) {
             c->shapeDirty = true;
@@ -581,7 +585,7 @@ void BodySync::WriteBack() {
         const btTransform& w = b->rigid->getWorldTransform();
         Quat rotation = FromBt(w.getRotation());
         Vec3 position = FromBt(w.getOrigin()) - rotation * b->centerOfMass;
-        Transform& t = b->body->GetTransform();
+        Transform& t = b->body->GetObject().GetTransform();
         t.SetPositionAndRotation(position, rotation);
         b->seenVersion = t.Version();
         if (t.Parent()) {
@@ -601,12 +605,12 @@ void BodySync::OriginShifting() {
     _seenBodies.clear();
     _seenColliders.clear();
     for (BodyState* b : _bodies) {
-        const Transform& t = b->body->GetTransform();
+        const Transform& t = b->body->GetObject().GetTransform();
         _seenBodies.push_back(t.Version() == b->seenVersion &&
                               (!t.Parent() || t.Position() == b->lastPosition));
     }
     for (ColliderState* c : _colliders) {
-        const Transform& t = c->collider->GetTransform();
+        const Transform& t = c->collider->GetObject().GetTransform();
         _seenColliders.push_back(t.Version() == c->seenVersion && t.Position() == c->lastPosition);
     }
 }
@@ -626,7 +630,7 @@ void BodySync::OriginShifted(Vec3 shift) {
         b->tag.boundsStale = true;
         b->seenWorld = ~0u; // the shift is no write to every transform: compare values once
         if (i >= _seenBodies.size() || !_seenBodies[i]) continue;
-        const Transform& t = b->body->GetTransform();
+        const Transform& t = b->body->GetObject().GetTransform();
         b->seenVersion = t.Version();
         b->lastPosition = t.Parent() ? t.Position() : t.LocalPosition();
     }
@@ -640,7 +644,7 @@ void BodySync::OriginShifted(Vec3 shift) {
         }
         c->seenWorld = ~0u;
         if (i >= _seenColliders.size() || !_seenColliders[i]) continue;
-        const Transform& t = c->collider->GetTransform();
+        const Transform& t = c->collider->GetObject().GetTransform();
         c->seenVersion = t.Version();
         c->lastPosition = t.Position();
     }
@@ -667,7 +671,7 @@ void BodySync::Register(Rigidbody& body) {
     b.rigid->setAngularVelocity(ToBt(body._def.angularVelocity));
     b.tag.body = &b;
     b.live = IsLive(body);
-    b.lastParent = body.GetTransform().Parent();
+    b.lastParent = body.GetObject().GetTransform().Parent();
     body._state = std::move(state);
     _bodies.push_back(&b);
     _orderDirty = true;
@@ -704,7 +708,7 @@ void BodySync::Register(Collider& collider) {
     c.live = IsLive(collider);
     c.trigger = collider._isTrigger;
     c.layer = collider.GetObject().Layer();
-    c.lastParent = collider.GetTransform().Parent();
+    c.lastParent = collider.GetObject().GetTransform().Parent();
     collider._state = std::move(state);
     _colliders.push_back(&c);
     c.shapeDirty = true;

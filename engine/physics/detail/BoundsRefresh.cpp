@@ -2,6 +2,23 @@
 
 #include "engine/physics/detail/PhysicsState.h"
 
+#include <cstring>
+
+namespace {
+// Bit for bit, padding included: a zero of either sign, or anything else, counts as changed
+// unless it is the very value.
+template <class T>
+bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool AtRest(const btRigidBody& body) {
+    const btVector3& v = body.getLinearVelocity();
+    const btVector3& w = body.getAngularVelocity();
+    return v.x() == 0 && v.y() == 0 && v.z() == 0 && w.x() == 0 && w.y() == 0 && w.z() == 0;
+}
+} // namespace
+
 void OneStageBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     // The step moves the proxies of the stage after the current one to the fixed tree: with the
     // current stage held at 0, that stage (1) is always empty.
@@ -31,8 +48,45 @@ void BoundsRefreshWorld::updateAabbs() {
 
 bool StillPairDispatcher::needsCollision(const btCollisionObject* body0,
                                          const btCollisionObject* body1) {
-    if (!btCollisionDispatcher::needsCollision(body0, body1)) return false;
+    // The still pair first: most pairs in a step are, and Bullet's test has no other effect.
     const ObjectTag* a = TagOf(body0);
     const ObjectTag* b = TagOf(body1);
-    return !a || !b || a->boundsRefreshed || b->boundsRefreshed;
+    if (a && b && !a->boundsRefreshed && !b->boundsRefreshed) return false;
+    return btCollisionDispatcher::needsCollision(body0, body1);
+}
+
+void BoundsRefreshWorld::predictUnconstraintMotion(btScalar timeStep) {
+    // As Bullet's own, but a body at rest that still has the prediction made from its pose keeps
+    // it: with zero velocities the step length drops out and damping scales zero.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject()) continue;
+        auto* tag = static_cast<ObjectTag*>(body->getUserPointer());
+        StillPrediction* still = tag ? &tag->still : nullptr;
+        if (still && still->valid && Same(still->from, body->getWorldTransform()) &&
+            Same(still->to, body->getInterpolationWorldTransform()) &&
+            Same(still->linear, body->getLinearVelocity()) &&
+            Same(still->angular, body->getAngularVelocity()))
+            continue;
+        body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        if (!still) continue;
+        still->valid = AtRest(*body);
+        if (!still->valid) continue;
+        still->from = body->getWorldTransform();
+        still->to = body->getInterpolationWorldTransform();
+        still->linear = body->getLinearVelocity();
+        still->angular = body->getAngularVelocity();
+    }
+}
+
+void BoundsRefreshWorld::createPredictiveContacts(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) {
+            btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+            return;
+        }
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        m_nonStaticRigidBodies[i]->setHitFraction(1.f);
 }

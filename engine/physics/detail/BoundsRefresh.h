@@ -27,8 +27,18 @@ public:
     bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
 };
 
+// Also skips the motion prediction of a body at rest whose pose and prediction stay as they
+// were: it would write the very values it finds (a sleeping prop, every step); and Bullet's
+// continuous contacts where no body asks for them.
 class BoundsRefreshWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void updateAabbs() override;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
+    // Bullet's own continuous contacts act only for a body with a motion threshold, which no
+    // body here has (the physics world sweeps on its own): without one, the pass only resets
+    // each body's hit fraction, and its predicted poses go unused.
+    void createPredictiveContacts(btScalar timeStep) override;
 };

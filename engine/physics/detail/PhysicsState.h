@@ -21,6 +21,16 @@ struct ColliderState;
 // as long as Bullet keeps a point for it, so a resting contact does not flicker.
 constexpr float TOUCH_DISTANCE = 0.01f;
 
+// What a body's last motion prediction read and wrote. A body at rest (both velocities zero)
+// predicts the same pose again for as long as its pose stays, whatever the step; damping
+// leaves a zero velocity as it is (Bullet's additional damping, never turned on here, would
+// not: it resets a slow body's velocity to positive zeros).
+struct StillPrediction {
+    btTransform from = btTransform::getIdentity(), to = btTransform::getIdentity();
+    btVector3 linear{0, 0, 0}, angular{0, 0, 0};
+    bool valid = false;
+};
+
 // What a Bullet collision object stands for; its user pointer points at one of these.
 struct ObjectTag {
     BodyState* body = nullptr;         // the body it is, or the body a trigger follows
@@ -34,6 +44,7 @@ struct ObjectTag {
     bool boundsMoving = false; // it was awake when its box was last recomputed
     // Its box was recomputed in this step: its pose may differ from the last narrowphase's.
     bool boundsRefreshed = true;
+    StillPrediction still; // a rigid body's only
 };
 
 // Holds a kinematic body's target pose so that Bullet derives its velocity from the motion.
