@@ -500,6 +500,7 @@ struct SceneRenderer::Impl {
     std::vector<ShadowCaster> shadowCasters;
 
     void Setup();
+    void WarmUp();
     void Gather(const Scene& scene, const CameraView& view, const FramePoses& poses, float blend);
     void GatherMesh(const MeshRenderer& mesh, const CameraView& view, const PoseShift& shift);
     void GatherParticles(const ParticleEffect& effect, const ParticleLook* look,
@@ -1174,6 +1175,46 @@ void SceneRenderer::Impl::DrawParticles(const CameraView& view, SceneDrawStats& 
     glDisable(GL_BLEND);
 }
 
+// A software rasteriser builds a program's code for the state it is drawn in on its first draw
+// that way, some tens of milliseconds each: a glow burst or a streak seen for the first time in
+// flight would stall that frame. So every pass is drawn once here, in its frame's order and
+// state, with one empty instance of everything and a view that puts it all at no place.
+void SceneRenderer::Impl::WarmUp() {
+    SceneDrawStats stats;
+    CameraView view; // all zero: every corner lands on the clip space's origin, w = 0
+    const MeshInstance mesh{};
+    for (auto& list : meshes) list.assign(1, mesh);
+    const ParticleInstance particle{};
+    ParticleInstance streak{};
+    streak.streak[0] = streak.streak[3] = 1;
+    for (ParticleList* list : {&plainParticles, &glowParticles}) {
+        list->clear();
+        list->Add(particle, false);
+        list->Add(streak, true);
+    }
+    shadows.assign(1, ShadowInstance{});
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    DrawMeshes(view, stats);
+    const float corners[9] = {};
+    gl_util::Upload(GL_ARRAY_BUFFER, groundVbo, corners, sizeof(corners), groundCapacity);
+    glBindVertexArray(groundVao);
+    for (unsigned program : {groundProgram, stripeProgram, goalProgram}) {
+        glUseProgram(program);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    DrawSky(view); // away from the sun
+    view.forward = -lighting.lightDirection;
+    DrawSky(view); // into it
+    DrawShadows(view, stats);
+    DrawParticles(view, stats);
+    glDisable(GL_DEPTH_TEST);
+    for (auto& list : meshes) list.clear();
+    plainParticles.clear();
+    glowParticles.clear();
+    shadows.clear();
+}
+
 void SceneRenderer::Draw(const Scene& scene, int width, int height, const FramePoses& poses,
                          float blend) {
     _stats = {};
@@ -1185,7 +1226,11 @@ void SceneRenderer::Draw(const Scene& scene, int width, int height, const FrameP
     const Camera* camera = Camera::Main(scene);
     if (!camera) return;
     // Made on the first frame with a camera: the loading screen shows sooner without them.
-    if (!s.setUp) s.Setup();
+    if (!s.setUp) {
+        s.Setup();
+        s.WarmUp();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     const CameraView view =
         MakeCameraView(*camera, static_cast<float>(width) / static_cast<float>(std::max(height, 1)),
                        poses.Shift(camera->GetObject(), blend));
