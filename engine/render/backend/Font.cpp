@@ -66,15 +66,51 @@ float Font::Kerning(char32_t left, char32_t right, float pixels) const {
     return static_cast<float>(k) * stbtt_ScaleForPixelHeight(&_impl->info, pixels);
 }
 
-const BakedGlyph& GlyphAtlas::Glyph(char32_t codepoint) const {
+namespace {
+// One texel of padding around each glyph, as the packer lays them out.
+constexpr int PADDING = 1;
+} // namespace
+
+const BakedGlyph& GlyphAtlas::Glyph(char32_t codepoint, bool* fresh) {
+    if (fresh) *fresh = false;
     if (codepoint < Font::FIRST_CODEPOINT || codepoint > Font::LAST_CODEPOINT) codepoint = U'?';
-    return glyphs[codepoint - Font::FIRST_CODEPOINT];
+    size_t slot = codepoint - Font::FIRST_CODEPOINT;
+    const Place& place = _places[slot];
+    // A missing glyph without a place of its own draws as the first missing one, which has.
+    if (place.packed && place.w == 0 && place.h == 0 && _missing >= 0)
+        slot = static_cast<size_t>(_missing);
+    BakedGlyph& g = _glyphs[slot];
+    if (_drawn[slot]) return g;
+    _drawn[slot] = 1;
+    const Place& p = _places[slot];
+    if (!p.packed || p.w == 0 || p.h == 0) return g; // no room: nothing drawn, as before
+    const auto* info = static_cast<const stbtt_fontinfo*>(_info);
+    const int glyph = stbtt_FindGlyphIndex(info, static_cast<int>(codepoint));
+    const float scale = stbtt_ScaleForPixelHeight(info, static_cast<float>(pixels));
+    // Where the packer's own drawing would put it: inside the padding on the left and top.
+    const int x = p.x + PADDING, y = p.y + PADDING, w = p.w - PADDING, h = p.h - PADDING;
+    int advance = 0, bearing = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphHMetrics(info, glyph, &advance, &bearing);
+    stbtt_GetGlyphBitmapBox(info, glyph, scale, scale, &x0, &y0, &x1, &y1);
+    stbtt_MakeGlyphBitmapSubpixel(info, coverage.data() + x + static_cast<size_t>(y) * width, w, h,
+                                  width, scale, scale, 0, 0, glyph);
+    g = BakedGlyph{.x0 = static_cast<uint16_t>(x),
+                   .y0 = static_cast<uint16_t>(y),
+                   .x1 = static_cast<uint16_t>(x + w),
+                   .y1 = static_cast<uint16_t>(y + h),
+                   .xoff = static_cast<float>(x0),
+                   .yoff = static_cast<float>(y0),
+                   .xoff2 = static_cast<float>(x0 + w),
+                   .yoff2 = static_cast<float>(y0 + h),
+                   .advance = scale * static_cast<float>(advance)};
+    if (fresh) *fresh = w > 0 && h > 0;
+    return g;
 }
 
-bool Font::Fits(int pixels, int side) const {
+bool Font::Pack(int pixels, int side, std::vector<GlyphAtlas::Place>& places) const {
     const int count = static_cast<int>(LAST_CODEPOINT - FIRST_CODEPOINT + 1);
     stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, nullptr, side, side, 0, 1, nullptr)) return false;
+    if (!stbtt_PackBegin(&pc, nullptr, side, side, 0, PADDING, nullptr)) return false;
     stbtt_PackSetOversampling(&pc, 1, 1);
     std::vector<stbtt_packedchar> packed(static_cast<size_t>(count));
     stbtt_pack_range range{};
@@ -86,41 +122,37 @@ bool Font::Fits(int pixels, int side) const {
     const int n = stbtt_PackFontRangesGatherRects(&pc, &_impl->info, &range, 1, rects.data());
     stbtt_PackFontRangesPackRects(&pc, rects.data(), n);
     stbtt_PackEnd(&pc);
-    for (int i = 0; i < n; ++i)
-        if (!rects[static_cast<size_t>(i)].was_packed) return false;
-    return true;
+    places.assign(static_cast<size_t>(count), {});
+    bool all = true;
+    for (int i = 0; i < n; ++i) {
+        const stbrp_rect& r = rects[static_cast<size_t>(i)];
+        places[static_cast<size_t>(i)] = {static_cast<uint16_t>(r.x), static_cast<uint16_t>(r.y),
+                                          static_cast<uint16_t>(r.w), static_cast<uint16_t>(r.h),
+                                          r.was_packed != 0};
+        all = all && r.was_packed;
+    }
+    return all;
 }
 
-const GlyphAtlas& Font::Atlas(int pixels) {
+GlyphAtlas& Font::Atlas(int pixels) {
     if (pixels < 1) pixels = 1;
     if (auto it = _atlases.find(pixels); it != _atlases.end()) return it->second;
 
-    GlyphAtlas atlas{.pixels = pixels};
-    const int count = static_cast<int>(LAST_CODEPOINT - FIRST_CODEPOINT + 1);
-    std::vector<stbtt_packedchar> packed(static_cast<size_t>(count));
+    GlyphAtlas atlas;
+    atlas.pixels = pixels;
     // The smallest square power of two the glyphs fit in, one texel of padding around each.
-    // Sides are tried by packing the glyphs' boxes alone; only the one they fit in is drawn.
     int side = 128;
-    while (side < 4096 && !Fits(pixels, side)) side *= 2;
+    while (!Pack(pixels, side, atlas._places) && side < 4096) side *= 2;
     atlas.width = atlas.height = side;
     atlas.coverage.assign(static_cast<size_t>(side) * side, 0);
-    stbtt_pack_context pc;
-    if (stbtt_PackBegin(&pc, atlas.coverage.data(), side, side, 0, 1, nullptr)) {
-        stbtt_PackSetOversampling(&pc, 1, 1);
-        (void)stbtt_PackFontRange(&pc, _impl->data.data(), 0, static_cast<float>(pixels),
-                                  static_cast<int>(FIRST_CODEPOINT), count, packed.data());
-        stbtt_PackEnd(&pc);
-    }
-    atlas.glyphs.reserve(packed.size());
-    for (const stbtt_packedchar& p : packed)
-        atlas.glyphs.push_back(BakedGlyph{.x0 = p.x0,
-                                          .y0 = p.y0,
-                                          .x1 = p.x1,
-                                          .y1 = p.y1,
-                                          .xoff = p.xoff,
-                                          .yoff = p.yoff,
-                                          .xoff2 = p.xoff2,
-                                          .yoff2 = p.yoff2,
-                                          .advance = p.xadvance});
+    atlas._info = &_impl->info;
+    atlas._glyphs.resize(atlas._places.size());
+    atlas._drawn.assign(atlas._places.size(), 0);
+    // The packer gives a box to the first code point the font lacks; the others share it.
+    for (size_t i = 0; i < atlas._places.size(); ++i)
+        if (stbtt_FindGlyphIndex(&_impl->info, static_cast<int>(FIRST_CODEPOINT + i)) == 0) {
+            atlas._missing = static_cast<int>(i);
+            break;
+        }
     return _atlases.emplace(pixels, std::move(atlas)).first->second;
 }

@@ -121,6 +121,7 @@ struct UIRenderer::Impl : OverlayPainter {
     const Texture* AssetTexture(std::string_view name);
     const Texture* SpriteTexture(std::string_view sheet, int index);
     const Texture& Atlas(int pixels);
+    void UploadGlyph(const Texture& texture, const GlyphAtlas& atlas, const BakedGlyph& glyph);
     void WarnOnce(const std::string& what);
 
     void Quad(GLuint texture, Rect r, Rect uv, UIColor c, float radius, float mode);
@@ -217,6 +218,7 @@ const Texture& UIRenderer::Impl::Atlas(int pixels) {
     AtlasTexture& entry = atlases[pixels];
     entry.lastUsed = frame;
     if (entry.texture.id) return entry.texture;
+    // Made with the glyphs drawn so far; the rest go up one by one as they are first drawn.
     const GlyphAtlas& atlas = font->Atlas(pixels);
     GLuint id = 0;
     glGenTextures(1, &id);
@@ -231,6 +233,18 @@ const Texture& UIRenderer::Impl::Atlas(int pixels) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     entry.texture = {id, atlas.width, atlas.height};
     return entry.texture;
+}
+
+// A glyph drawn into the atlas after its texture was made: only its own rectangle goes up.
+void UIRenderer::Impl::UploadGlyph(const Texture& texture, const GlyphAtlas& atlas,
+                                   const BakedGlyph& glyph) {
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, atlas.width);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, glyph.x0, glyph.y0, glyph.x1 - glyph.x0, glyph.y1 - glyph.y0,
+                    GL_RED, GL_UNSIGNED_BYTE,
+                    atlas.coverage.data() + glyph.x0 + static_cast<size_t>(glyph.y0) * atlas.width);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
 void UIRenderer::Impl::Quad(GLuint texture, Rect r, Rect uv, UIColor c, float radius, float mode) {
@@ -297,7 +311,7 @@ void UIRenderer::Impl::DrawRuns(const std::vector<TextRun>& runs, Rect rect, flo
     const TextLayoutResult layout =
         LayOutText(runs, static_cast<float>(pixels), rect, alignment, *font);
     const Texture& atlasTexture = Atlas(pixels);
-    const GlyphAtlas& atlas = font->Atlas(pixels);
+    GlyphAtlas& atlas = font->Atlas(pixels);
     const float aw = static_cast<float>(atlasTexture.width),
                 ah = static_cast<float>(atlasTexture.height);
     // A soft drop shadow first, so text reads over the sky and the grass alike.
@@ -321,8 +335,10 @@ void UIRenderer::Impl::DrawRuns(const std::vector<TextRun>& runs, Rect rect, flo
                     FillRect(box, color, side * 0.5f);
                 continue;
             }
-            const BakedGlyph& b = atlas.Glyph(g.codepoint);
+            bool fresh = false;
+            const BakedGlyph& b = atlas.Glyph(g.codepoint, &fresh);
             if (b.x1 <= b.x0 || b.y1 <= b.y0) continue;
+            if (fresh) UploadGlyph(atlasTexture, atlas, b);
             const Rect quad{g.x + b.xoff + dx, g.baseline - b.yoff2 + dy, b.xoff2 - b.xoff,
                             b.yoff2 - b.yoff};
             const Rect uv{b.x0 / aw, b.y0 / ah, (b.x1 - b.x0) / aw, (b.y1 - b.y0) / ah};

@@ -1,6 +1,6 @@
 // Draws the canvas's draw list over the 3-D view: plain and sprite images with rounded corners,
 // raw images through their texture rectangle, text from glyph atlases baked at the exact pixel
-// size (rebaked when the canvas scale changes), inline sprites, buttons with a raised, pressed
+// size (each glyph drawn on its first use there), inline sprites, buttons with a raised, pressed
 // and greyed look, items turned about their centres, and the overlays. Needs a current GL ES
 // 3.0 context.
 #pragma once

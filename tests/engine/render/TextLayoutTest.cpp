@@ -4,6 +4,13 @@
 #include "engine/render/backend/Font.h"
 
 #include <gtest/gtest.h>
+#include <stb_rect_pack.h>
+#include <stb_truetype.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -113,8 +120,8 @@ TEST(TextFont, BakesCrispAtlasesPerPixelSize) {
     std::unique_ptr<Font> font =
         Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", error);
     if (!font) GTEST_SKIP() << error;
-    const GlyphAtlas& small = font->Atlas(24);
-    const GlyphAtlas& large = font->Atlas(48);
+    GlyphAtlas& small = font->Atlas(24);
+    GlyphAtlas& large = font->Atlas(48);
     EXPECT_EQ(font->AtlasCount(), 2u);
     const BakedGlyph& a24 = small.Glyph(U'H');
     const BakedGlyph& a48 = large.Glyph(U'H');
@@ -130,6 +137,52 @@ TEST(TextFont, BakesCrispAtlasesPerPixelSize) {
     EXPECT_EQ(font->Advance(U'\u4e2d', 24), font->Advance(U'?', 24));
     font->DropAtlas(24);
     EXPECT_EQ(font->AtlasCount(), 1u);
+}
+
+// Glyphs drawn one by one as text first uses them, in any order, leave the same atlas as
+// packing and drawing the whole set at once: text looks the same whichever glyph came first.
+TEST(TextFont, GlyphsDrawnOnFirstUseMatchTheWholeSetDrawnAtOnce) {
+    const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::string error;
+    std::unique_ptr<Font> font = Font::Load(path, error);
+    if (!font) GTEST_SKIP() << error;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), {}};
+    const int count = static_cast<int>(Font::LAST_CODEPOINT - Font::FIRST_CODEPOINT + 1);
+    for (int pixels : {9, 24, 57, 96}) {
+        GlyphAtlas& atlas = font->Atlas(pixels);
+        std::vector<unsigned char> whole(static_cast<size_t>(atlas.width) * atlas.height);
+        std::vector<stbtt_packedchar> packed(static_cast<size_t>(count));
+        stbtt_pack_context pc;
+        ASSERT_TRUE(stbtt_PackBegin(&pc, whole.data(), atlas.width, atlas.height, 0, 1, nullptr));
+        stbtt_PackSetOversampling(&pc, 1, 1);
+        EXPECT_TRUE(stbtt_PackFontRange(&pc, data.data(), 0, static_cast<float>(pixels),
+                                        static_cast<int>(Font::FIRST_CODEPOINT), count,
+                                        packed.data()));
+        stbtt_PackEnd(&pc);
+        // Text first: a few glyphs, then the rest backwards; each is fresh once only.
+        std::u32string order = U"0123 m!";
+        for (char32_t c = Font::LAST_CODEPOINT; c >= Font::FIRST_CODEPOINT; --c) order += c;
+        std::set<const BakedGlyph*> seen; // the code points the font lacks share one glyph
+        for (char32_t c : order) {
+            bool fresh = false;
+            const BakedGlyph& g = atlas.Glyph(c, &fresh);
+            // Fresh is new ink: once, and never for a glyph without any (the space).
+            EXPECT_EQ(fresh, seen.insert(&g).second && g.x1 > g.x0 && g.y1 > g.y0)
+                << pixels << " " << int(c);
+        }
+        EXPECT_TRUE(atlas.coverage == whole) << pixels;
+        for (int i = 0; i < count; ++i) {
+            const BakedGlyph& g = atlas.Glyph(Font::FIRST_CODEPOINT + static_cast<char32_t>(i));
+            const stbtt_packedchar& p = packed[static_cast<size_t>(i)];
+            EXPECT_EQ(std::make_tuple(g.x0, g.y0, g.x1, g.y1),
+                      std::make_tuple(p.x0, p.y0, p.x1, p.y1))
+                << pixels << " " << i;
+            EXPECT_EQ(std::make_tuple(g.xoff, g.yoff, g.xoff2, g.yoff2, g.advance),
+                      std::make_tuple(p.xoff, p.yoff, p.xoff2, p.yoff2, p.xadvance))
+                << pixels << " " << i;
+        }
+    }
 }
 
 TEST(TextFont, AMissingOrBrokenFileIsAClearError) {
