@@ -554,7 +554,7 @@ void SceneRenderer::Impl::Setup() {
         gl_util::MakeProgram("particle", std::string("#version 300 es\n") + PARTICLE_VS,
                              std::string("#version 300 es\n") + PARTICLE_FS);
     streakProgram = gl_util::MakeProgram(
-        "particle", std::string("#version 300 es\n#define STREAK\n") + PARTICLE_VS,
+        "streak", std::string("#version 300 es\n#define STREAK\n") + PARTICLE_VS,
         std::string("#version 300 es\n#define STREAK\n") + PARTICLE_FS);
     meshU.Find(meshProgram);
     groundU.Find(groundProgram);
