@@ -222,10 +222,7 @@ void main() {
 }
 )";
 
-// Made twice: for round dots, and for streaks along the velocity (STREAK defined). Each
-// particle is one or the other, so neither program carries the other's work: the software
-// rasteriser runs both sides of a branch for every pixel.
-const char* const PARTICLE_VS = R"(
+const char* const PARTICLE_VS = R"(#version 300 es
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 aPosSize;
 layout(location = 2) in vec4 aColor;
@@ -236,37 +233,40 @@ uniform vec3 uUp;
 uniform vec3 uEye;
 out vec2 vLocal;
 out vec4 vColor;
+flat out int vStreak;
 void main() {
     vec3 c = aPosSize.xyz;
     float h = aPosSize.w * 0.5;
-#ifdef STREAK
-    // A streak fills its whole quad: the disc's corners fold onto the quad's.
     vec3 along = aStreak.xyz * aStreak.w;
-    vec2 corner = sign(aCorner);
-    vec3 side = normalize(cross(along, uEye - c));
-    // The head at the particle, the tail behind it.
-    vec3 p = c + along * (corner.y * 0.5 - 0.5) + side * corner.x * h;
-#else
+    vec3 p;
     vec2 corner = aCorner;
-    vec3 p = c + (uRight * corner.x + uUp * corner.y) * h;
-#endif
+    if (aStreak.w > 0.0 && dot(along, along) > 1e-6) {
+        // A streak fills its whole quad: the disc's corners fold onto the quad's.
+        corner = sign(aCorner);
+        vec3 side = normalize(cross(along, uEye - c));
+        // The head at the particle, the tail behind it.
+        p = c + along * (corner.y * 0.5 - 0.5) + side * corner.x * h;
+        vStreak = 1;
+    } else {
+        p = c + (uRight * corner.x + uUp * corner.y) * h;
+        vStreak = 0;
+    }
     vLocal = corner;
     vColor = aColor;
     gl_Position = uViewProj * vec4(p, 1.0);
 }
 )";
 
-const char* const PARTICLE_FS = R"(
+const char* const PARTICLE_FS = R"(#version 300 es
 precision highp float;
 in vec2 vLocal;
 in vec4 vColor;
+flat in int vStreak;
 out vec4 fragColor;
 void main() {
-#ifdef STREAK
-    float a = (1.0 - abs(vLocal.x)) * (1.0 - smoothstep(0.5, 1.0, abs(vLocal.y)));
-#else
-    float a = 1.0 - smoothstep(0.25, 1.0, length(vLocal));
-#endif
+    float a = vStreak == 1
+        ? (1.0 - abs(vLocal.x)) * (1.0 - smoothstep(0.5, 1.0, abs(vLocal.y)))
+        : 1.0 - smoothstep(0.25, 1.0, length(vLocal));
     fragColor = vec4(vColor.rgb, vColor.a * a);
 }
 )";
@@ -350,30 +350,6 @@ struct ParticleInstance {
     float posSize[4];
     float color[4];
     float streak[4];
-};
-
-// Particles of one kind side by side in a list, drawn with one program; the list keeps its
-// order, so blending comes out as it would in one draw.
-struct ParticleRun {
-    int first = 0;
-    int count = 0;
-    bool streak = false;
-};
-
-struct ParticleList {
-    std::vector<ParticleInstance> instances;
-    std::vector<ParticleRun> runs;
-    void clear() {
-        instances.clear();
-        runs.clear();
-    }
-    bool empty() const { return instances.empty(); }
-    void Add(const ParticleInstance& instance, bool streak) {
-        if (runs.empty() || runs.back().streak != streak)
-            runs.push_back({static_cast<int>(instances.size()), 0, streak});
-        ++runs.back().count;
-        instances.push_back(instance);
-    }
 };
 
 struct ShadowInstance {
@@ -474,8 +450,7 @@ struct SceneRenderer::Impl {
     int viewHeight = 1; // pixels, this frame's
     bool setUp = false;
     unsigned meshProgram = 0, skyProgram = 0, sunlessSkyProgram = 0, groundProgram = 0,
-             stripeProgram = 0, goalProgram = 0, shadowProgram = 0, particleProgram = 0,
-             streakProgram = 0;
+             stripeProgram = 0, goalProgram = 0, shadowProgram = 0, particleProgram = 0;
     Uniforms meshU{}, groundU{}, stripeU{}, goalU{};
     GLuint meshVao[SHAPE_COUNT]{}, meshVbo[SHAPE_COUNT]{};
     int meshVertices[SHAPE_COUNT]{};
@@ -494,13 +469,12 @@ struct SceneRenderer::Impl {
     std::array<std::vector<MeshInstance>, SHAPE_COUNT> meshes, sortedMeshes;
     std::array<std::vector<std::pair<float, uint32_t>>, SHAPE_COUNT> meshOrder; // depth, index
     std::vector<ShadowInstance> shadows;
-    ParticleList plainParticles, glowParticles;
+    std::vector<ParticleInstance> plainParticles, glowParticles;
     std::vector<Field> fields;
     GroundScratch groundScratch;
     std::vector<ShadowCaster> shadowCasters;
 
     void Setup();
-    void WarmUp();
     void Gather(const Scene& scene, const CameraView& view, const FramePoses& poses, float blend);
     void GatherMesh(const MeshRenderer& mesh, const CameraView& view, const PoseShift& shift);
     void GatherParticles(const ParticleEffect& effect, const ParticleLook* look,
@@ -529,9 +503,8 @@ SceneRenderer::~SceneRenderer() {
     GLuint buffers[] = {s.instanceVbo, s.skyVbo,    s.skyIbo,     s.groundVbo,
                         s.quadVbo,     s.shadowVbo, s.particleVbo};
     glDeleteBuffers(7, buffers);
-    for (unsigned p :
-         {s.meshProgram, s.skyProgram, s.sunlessSkyProgram, s.groundProgram, s.stripeProgram,
-          s.goalProgram, s.shadowProgram, s.particleProgram, s.streakProgram})
+    for (unsigned p : {s.meshProgram, s.skyProgram, s.sunlessSkyProgram, s.groundProgram,
+                       s.stripeProgram, s.goalProgram, s.shadowProgram, s.particleProgram})
         if (p) glDeleteProgram(p);
 }
 
@@ -550,12 +523,7 @@ void SceneRenderer::Impl::Setup() {
         "ground", GROUND_VS,
         std::string("#version 300 es\n#define STRIPE\n#define GOAL\n") + GROUND_FS);
     shadowProgram = gl_util::MakeProgram("shadow", SHADOW_VS, SHADOW_FS);
-    particleProgram =
-        gl_util::MakeProgram("particle", std::string("#version 300 es\n") + PARTICLE_VS,
-                             std::string("#version 300 es\n") + PARTICLE_FS);
-    streakProgram = gl_util::MakeProgram(
-        "streak", std::string("#version 300 es\n#define STREAK\n") + PARTICLE_VS,
-        std::string("#version 300 es\n#define STREAK\n") + PARTICLE_FS);
+    particleProgram = gl_util::MakeProgram("particle", PARTICLE_VS, PARTICLE_FS);
     meshU.Find(meshProgram);
     groundU.Find(groundProgram);
     stripeU.Find(stripeProgram);
@@ -780,9 +748,7 @@ void SceneRenderer::Impl::GatherParticles(const ParticleEffect& effect, const Pa
                                   {p.color.r * lifeColor.r, p.color.g * lifeColor.g,
                                    p.color.b * lifeColor.b, p.color.a * lifeColor.a},
                                   {v.x, v.y, v.z, def.stretch}};
-        // A streak needs a length to reach along; one without is a dot.
-        const Vec3 along = v * def.stretch;
-        if (instance.color[3] > 0) out.Add(instance, def.stretch > 0 && Dot(along, along) > 1e-6f);
+        if (instance.color[3] > 0) out.push_back(instance);
     }
 }
 
@@ -1139,80 +1105,27 @@ void SceneRenderer::Impl::DrawMeshes(const CameraView& view, SceneDrawStats& sta
 
 void SceneRenderer::Impl::DrawParticles(const CameraView& view, SceneDrawStats& stats) {
     if (plainParticles.empty() && glowParticles.empty()) return;
-    for (unsigned program : {particleProgram, streakProgram}) {
-        glUseProgram(program);
-        glUniformMatrix4fv(gl_util::Uniform(program, "uViewProj"), 1, GL_FALSE,
-                           view.viewProjection.m);
-        SetVec3(gl_util::Uniform(program, "uRight"), view.right);
-        SetVec3(gl_util::Uniform(program, "uUp"), view.up);
-        SetVec3(gl_util::Uniform(program, "uEye"), view.eye);
-    }
+    glUseProgram(particleProgram);
+    glUniformMatrix4fv(gl_util::Uniform(particleProgram, "uViewProj"), 1, GL_FALSE,
+                       view.viewProjection.m);
+    SetVec3(gl_util::Uniform(particleProgram, "uRight"), view.right);
+    SetVec3(gl_util::Uniform(particleProgram, "uUp"), view.up);
+    SetVec3(gl_util::Uniform(particleProgram, "uEye"), view.eye);
     glBindVertexArray(particleVao);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
-    unsigned current = 0;
     for (int pass = 0; pass < 2; ++pass) {
-        const ParticleList& list = pass == 0 ? plainParticles : glowParticles;
+        const auto& list = pass == 0 ? plainParticles : glowParticles;
         if (list.empty()) continue;
-        stats.particles += static_cast<int>(list.instances.size());
+        stats.particles += static_cast<int>(list.size());
         glBlendFunc(GL_SRC_ALPHA, pass == 0 ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
-        gl_util::Upload(GL_ARRAY_BUFFER, particleVbo, list.instances.data(),
-                        list.instances.size() * sizeof(ParticleInstance), particleCapacity);
-        for (const ParticleRun& run : list.runs) {
-            const unsigned program = run.streak ? streakProgram : particleProgram;
-            if (program != current) glUseProgram(program);
-            current = program;
-            // No base instance in GL ES 3.0: the run's instances are pointed at instead.
-            const size_t at = static_cast<size_t>(run.first) * sizeof(ParticleInstance);
-            for (int a = 0; a < 3; ++a)
-                glVertexAttribPointer(1 + a, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
-                                      reinterpret_cast<void*>(at + a * 4 * sizeof(float)));
-            glDrawArraysInstanced(GL_TRIANGLES, 0, DISC_VERTICES, run.count);
-            ++stats.drawCalls;
-        }
+        gl_util::Upload(GL_ARRAY_BUFFER, particleVbo, list.data(),
+                        list.size() * sizeof(ParticleInstance), particleCapacity);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, DISC_VERTICES, static_cast<GLsizei>(list.size()));
+        ++stats.drawCalls;
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-}
-
-// A software rasteriser builds a program's code for the state it is drawn in on its first draw
-// that way, some tens of milliseconds each: a glow burst or a streak seen for the first time in
-// flight would stall that frame. So every pass is drawn once here, in its frame's order and
-// state, with one empty instance of everything and a view that puts it all at no place.
-void SceneRenderer::Impl::WarmUp() {
-    SceneDrawStats stats;
-    CameraView view; // all zero: every corner lands on the clip space's origin, w = 0
-    const MeshInstance mesh{};
-    for (auto& list : meshes) list.assign(1, mesh);
-    const ParticleInstance particle{};
-    ParticleInstance streak{};
-    streak.streak[0] = streak.streak[3] = 1;
-    for (ParticleList* list : {&plainParticles, &glowParticles}) {
-        list->clear();
-        list->Add(particle, false);
-        list->Add(streak, true);
-    }
-    shadows.assign(1, ShadowInstance{});
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    DrawMeshes(view, stats);
-    const float corners[9] = {};
-    gl_util::Upload(GL_ARRAY_BUFFER, groundVbo, corners, sizeof(corners), groundCapacity);
-    glBindVertexArray(groundVao);
-    for (unsigned program : {groundProgram, stripeProgram, goalProgram}) {
-        glUseProgram(program);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-    }
-    DrawSky(view); // away from the sun
-    view.forward = -lighting.lightDirection;
-    DrawSky(view); // into it
-    DrawShadows(view, stats);
-    DrawParticles(view, stats);
-    glDisable(GL_DEPTH_TEST);
-    for (auto& list : meshes) list.clear();
-    plainParticles.clear();
-    glowParticles.clear();
-    shadows.clear();
 }
 
 void SceneRenderer::Draw(const Scene& scene, int width, int height, const FramePoses& poses,
@@ -1226,11 +1139,7 @@ void SceneRenderer::Draw(const Scene& scene, int width, int height, const FrameP
     const Camera* camera = Camera::Main(scene);
     if (!camera) return;
     // Made on the first frame with a camera: the loading screen shows sooner without them.
-    if (!s.setUp) {
-        s.Setup();
-        s.WarmUp();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    if (!s.setUp) s.Setup();
     const CameraView view =
         MakeCameraView(*camera, static_cast<float>(width) / static_cast<float>(std::max(height, 1)),
                        poses.Shift(camera->GetObject(), blend));

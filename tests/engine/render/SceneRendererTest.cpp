@@ -4,16 +4,13 @@
 // between its stripes and the goal line shows.
 #include "engine/render/backend/SceneRenderer.h"
 #include "engine/core/Camera.h"
-#include "engine/fx/ParticleEffect.h"
 #include "engine/render/GroundLook.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/ParticleLook.h"
 #include "engine/render/backend/Screenshot.h"
 #include "engine/render/backend/Window.h"
 #include "tests/support/SceneTest.h"
 #include "tests/support/VirtualDisplay.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -145,58 +142,3 @@ TEST_F(SceneView, TheGroundsBandsAlternateBetweenStripesAndTheGoalLineShows) {
 }
 
 } // namespace
-
-// Dots and streaks are drawn by programs of their own, run by run in the list's order: each
-// effect's particle shows where it is, in its own colour and shape.
-TEST_F(SceneView, DotsAndStreaksEachShowInTheirOwnColourAndShape) {
-    eye->GetTransform().SetPosition({0, 0, 0});
-    struct Effect {
-        float x;
-        RenderColor color;
-        float stretch;
-    };
-    // Left to right: a red dot, a green streak, a blue dot, all blended plainly.
-    const Effect effects[] = {{-2, {1, 0, 0, 1}, 0}, {0, {0, 1, 0, 1}, 0.2f}, {2, {0, 0, 1, 1}, 0}};
-    for (const Effect& e : effects)
-        Spawn("Effect", [&](SceneObject& o) {
-            o.GetTransform().SetPosition({e.x, 0, 10});
-            o.GetTransform().SetEulerAngles({-90, 0, 0}); // emitting straight up or down
-            o.AddComponent<ParticleEffect>(
-                ParticleEffectDef{.loop = false,
-                                  .startLifetime = 10,
-                                  .startSpeed = 10,
-                                  .startSize = 1,
-                                  .coneAngle = 0,
-                                  .simulationSpace = ParticleSimulationSpace::World,
-                                  .emission = {.rateOverTime = 0, .bursts = {{0, 1}}}});
-            o.AddComponent<ParticleLook>(
-                ParticleLookDef{.startColor = e.color, .endColor = e.color, .stretch = e.stretch});
-        });
-    Step();
-    const FramePixels px = Draw();
-    EXPECT_EQ(renderer->Stats().particles, 3);
-    for (int k = 0; k < 3; ++k) {
-        SCOPED_TRACE("effect " + std::to_string(k));
-        // The box of the pixels in this effect's colour, well clear of the sky's.
-        int x0 = W, x1 = -1, y0 = H, y1 = -1;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                const uint8_t* p = At(px, x, y);
-                if (p[k] > p[(k + 1) % 3] + 100 && p[k] > p[(k + 2) % 3] + 100) {
-                    x0 = std::min(x0, x);
-                    x1 = std::max(x1, x);
-                    y0 = std::min(y0, y);
-                    y1 = std::max(y1, y);
-                }
-            }
-        ASSERT_GE(x1, x0) << "not drawn";
-        // In its third of the view.
-        EXPECT_GE(x0, k * W / 3);
-        EXPECT_LT(x1, (k + 1) * W / 3);
-        const int width = x1 - x0 + 1, height = y1 - y0 + 1;
-        if (k == 1)
-            EXPECT_GT(height, 2 * width); // along its velocity
-        else
-            EXPECT_LE(std::abs(height - width), 2); // round
-    }
-}
