@@ -94,6 +94,11 @@ std::string OpenError(const DatabaseKind& kind, const fs::path& file, std::strin
 }
 
 namespace {
+// The folder a store's file sits in; "." for a bare name.
+fs::path DirectoryOf(const fs::path& file) {
+    return file.parent_path().empty() ? fs::path(".") : file.parent_path();
+}
+
 std::string SystemError(const std::string& what) {
     return what + " (" + std::strerror(errno) + ")";
 }
@@ -156,8 +161,7 @@ Fresh MakeFresh(const DatabaseKind& kind, const fs::path& file, std::string& err
         error = SystemError("cannot move " + building.string() + " into place");
         return Fresh::Failed;
     }
-    const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    return SyncPath(dir, O_RDONLY | O_DIRECTORY, error) ? Fresh::Made : Fresh::Failed;
+    return SyncPath(DirectoryOf(file), O_RDONLY | O_DIRECTORY, error) ? Fresh::Made : Fresh::Failed;
 }
 } // namespace
 
@@ -174,8 +178,7 @@ std::optional<std::string> OpenChecked(const DatabaseKind& kind, const fs::path&
         return OpenError(kind, file, ec.message(), false);
 
     if (!exists) {
-        const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-        if (!fs::is_directory(dir))
+        if (!fs::is_directory(DirectoryOf(file)))
             return OpenError(kind, file, "its directory does not exist", false);
         std::string error;
         switch (MakeFresh(kind, file, error)) {
@@ -190,7 +193,7 @@ std::optional<std::string> OpenChecked(const DatabaseKind& kind, const fs::path&
                 (exists ? 0 : SQLITE_OPEN_CREATE);
     if (sqlite3_open_v2(file.c_str(), &conn, flags, nullptr) != SQLITE_OK) {
         std::string reason = ConnectionError(conn);
-        if (!exists && !fs::is_directory(file.parent_path().empty() ? "." : file.parent_path()))
+        if (!exists && !fs::is_directory(DirectoryOf(file)))
             reason = "its directory does not exist";
         return OpenError(kind, file, reason, exists);
     }
