@@ -19,6 +19,7 @@
 #include "engine/input/TouchRecorder.h"
 #include "engine/input/TouchScript.h"
 #include "engine/prefs/SqlitePrefsStore.h"
+#include "engine/render/backend/GlDriverPreload.h"
 #include "engine/render/backend/RenderSystem.h"
 #include "game/services/RemoteConfigDataStore.h"
 #include "platform/ads/AdNetworkClock.h"
@@ -167,6 +168,11 @@ int RunApp(const Options& options) {
     if (!options.script.empty() && !options.record.empty() &&
         std::filesystem::equivalent(options.script, options.record, sameError))
         return Fail("--record " + options.record + " would overwrite the --script file", 2);
+
+    // The GL driver loads on a worker while the stores open and the video system starts; the
+    // window's opening then finds it loaded.
+    GlDriverPreload driver;
+    if (!options.headless) GlDriverPreload::Start(driver);
 
     LogOutputs outputs;
     outputs.Add(std::make_shared<StreamLogSink>(stderr));
@@ -374,6 +380,7 @@ int RunApp(const Options& options) {
             if (soundToCome) sound.Begin();
         };
         window.onOpen = [&](RenderSystem& render) {
+            driver.Finish();
             AdOverlayView::Attach(render, adNetwork);
             WindowControls::Attach(engine, render, &adNetwork);
             haptics.SetOutput(&rumble.emplace(render.GetWindow()));
