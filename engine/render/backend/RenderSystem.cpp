@@ -158,6 +158,9 @@ void RenderSystem::FrameEnded() { _poses.Capture(_engine->GetScene()); }
 void RenderSystem::Render(float blend) {
     // A minimised window shows nothing; drawing it would only burn the battery.
     if (_minimised && !_screenshotPath) return;
+    // The first frame shows without them; from the second on the 3-D view's programs are
+    // there, made while the loading screen is up rather than in the game scene's first frame.
+    if (_shownFirstFrame) _scene->Prepare();
     Scene& scene = _engine->GetScene();
     if (_def.beforeDraw) _def.beforeDraw(scene);
     SyncScreenSize();

@@ -508,6 +508,10 @@ SceneRenderer::~SceneRenderer() {
         if (p) glDeleteProgram(p);
 }
 
+void SceneRenderer::Prepare() {
+    if (!_impl->setUp) _impl->Setup();
+}
+
 void SceneRenderer::Impl::Setup() {
     setUp = true;
     meshProgram = gl_util::MakeProgram("mesh", MESH_VS, MESH_FS);

@@ -37,6 +37,9 @@ public:
     // Into the bound framebuffer of `width` x `height` pixels; only the sky without a camera.
     // Objects are drawn `blend` of the way from their previous pose in `poses` to their newest.
     void Draw(const Scene& scene, int width, int height, const FramePoses& poses, float blend = 1);
+    // Makes the programs and buffers now (else the first frame with a camera does), so a
+    // caller can have them compiled while a screen without a 3-D view shows.
+    void Prepare();
     const SceneDrawStats& Stats() const { return _stats; }
 
 private:
