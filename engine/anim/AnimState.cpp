@@ -41,6 +41,22 @@ std::optional<Quat> SampleRotation(const BoneTrack& track, float time) {
                       [](Quat a, Quat b, float f) { return Slerp(a, b, f); });
 }
 
+std::optional<Quat> SampleRotation(const BoneTrack& track, float time, KeyArc& arc) {
+    const std::vector<RotationKey>& keys = track.rotations;
+    if (keys.empty()) return std::nullopt;
+    // The same steps as SampleKeys, with the pair's arc kept.
+    if (time <= keys.front().time) return keys.front().value;
+    if (time >= keys.back().time) return keys.back().value;
+    auto after = std::upper_bound(keys.begin(), keys.end(), time,
+                                  [](float t, const RotationKey& k) { return t < k.time; });
+    auto before = after - 1;
+    float span = after->time - before->time;
+    float f = span > 0 ? (time - before->time) / span : 1.0f;
+    const int index = static_cast<int>(after - keys.begin());
+    if (arc.after != index) arc = {.after = index, .arc = SlerpArc(before->value, after->value)};
+    return Slerp(arc.arc, f);
+}
+
 Pose SampleState(const AnimState& state, float seconds) {
     const float t = StateTime(state, seconds);
     Pose pose;

@@ -81,16 +81,6 @@ void Transform::SetLocalScale(Vec3 s) {
     InvalidateWorld();
 }
 
-Vec3 Transform::Position() const {
-    if (!_worldValid) ComputeWorld();
-    return _worldPosition;
-}
-
-Quat Transform::Rotation() const {
-    if (!_worldValid) ComputeWorld();
-    return _worldRotation;
-}
-
 Vec3 Transform::LossyScale() const {
     return _parent ? ::Scale(_parent->LossyScale(), _localScale) : _localScale;
 }
