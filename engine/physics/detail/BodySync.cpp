@@ -1,5 +1,6 @@
 #include "engine/physics/detail/BodySync.h"
 
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -392,6 +393,11 @@ void BodySync::RebuildWriteOrder() {
 // Notices what the scene changed since the last step: liveness, trigger flags, layers,
 // parents.
 void BodySync::Scan() {
+    if (!_scene || (_bodies.empty() && _colliders.empty())) return;
+    const uint64_t structure = _scene->StructureVersion();
+    if (!_scanNeeded && structure == _scannedStructure) return;
+    _scanNeeded = false;
+    _scannedStructure = structure;
     for (ColliderState* c : _colliders) {
         const Collider& col = *c->collider;
         bool live = IsLive(col);
@@ -655,6 +661,8 @@ void BodySync::OriginShifted(Vec3 shift) {
 }
 
 void BodySync::Register(Rigidbody& body) {
+    _scene = &body.GetObject().GetScene();
+    _scanNeeded = true;
     auto state = std::make_unique<BodyState>();
     BodyState& b = *state;
     b.body = &body;
@@ -684,6 +692,7 @@ void BodySync::Register(Rigidbody& body) {
 void BodySync::Unregister(Rigidbody& body) {
     BodyState* b = body._state.get();
     if (!b) return;
+    _scanNeeded = true;
     if (b->inWorld) _world.removeRigidBody(b->rigid.get());
     b->inWorld = false;
     for (ColliderState* c : b->colliders) {
@@ -701,6 +710,8 @@ void BodySync::Unregister(Rigidbody& body) {
 }
 
 void BodySync::Register(Collider& collider) {
+    _scene = &collider.GetObject().GetScene();
+    _scanNeeded = true;
     auto state = std::make_unique<ColliderState>();
     ColliderState& c = *state;
     c.collider = &collider;
@@ -720,6 +731,7 @@ void BodySync::Register(Collider& collider) {
 void BodySync::Unregister(Collider& collider) {
     ColliderState* c = collider._state.get();
     if (!c) return;
+    _scanNeeded = true;
     c->live = false;
     if (c->owner) {
         std::erase(c->owner->colliders, c);
