@@ -38,6 +38,15 @@ btTransform ColliderPose(const Collider& col) {
     const Transform& t = col.GetObject().GetTransform();
     return Pose(t.TransformPoint(col.Center()), t.Rotation());
 }
+// The registration lists are in sequence order: an entry is found by halving, not a scan (a
+// whole stage leaves at once, each collider from a list of them all).
+template <class State>
+void EraseRegistered(std::vector<State*>& list, const State* s) {
+    auto at = std::lower_bound(list.begin(), list.end(), s, [](const State* a, const State* b) {
+        return a->sequence < b->sequence;
+    });
+    if (at != list.end() && *at == s) list.erase(at);
+}
 } // namespace
 
 BodySync::BodySync(btDiscreteDynamicsWorld& world, btCollisionDispatcher& dispatcher)
@@ -700,7 +709,7 @@ void BodySync::Unregister(Rigidbody& body) {
         _toResolve.push_back(c);
         _toPlace.push_back(c);
     }
-    std::erase(_bodies, b);
+    EraseRegistered(_bodies, b);
     std::erase(_toRebuildBody, b);
     // Dropping a body keeps the others' parents-first order, so the order needs no rebuild (a
     // whole stage going at once would otherwise rebuild it once per body).
@@ -739,7 +748,7 @@ void BodySync::Unregister(Collider& collider) {
         c->owner = nullptr;
     }
     if (c->objectInWorld) RemoveObject(*c);
-    std::erase(_colliders, c);
+    EraseRegistered(_colliders, c);
     std::erase(_toResolve, c);
     std::erase(_toRebuildShape, c);
     std::erase(_toPlace, c);
