@@ -15,12 +15,30 @@ auto SampleKeys(const std::vector<Key>& keys, float t, Mix mix) -> decltype(keys
     float f = span > 0 ? (t - before->time) / span : 1.0f;
     return mix(before->value, after->value, f);
 }
+
+// fmod of a positive time by a positive length, the very value: the quotient's floor from the
+// double division is off by at most one below 2^24 loops, and each difference on the way is a
+// whole number of the length's units, so every double step is exact. A loop every frame, where
+// fmodf costs several times as much.
+float WrapPositive(float seconds, float length) {
+    const double x = seconds, y = length;
+    double r = x - std::floor(x / y) * y;
+    if (r < 0)
+        r += y;
+    else if (r >= y)
+        r -= y;
+    return static_cast<float>(r);
+}
 } // namespace
 
 float StateTime(const AnimState& state, float seconds) {
     float t = seconds;
     if (state.length > 0) {
         if (state.loop) {
+            if (seconds > 0 && seconds < state.length * 16777216.0f) {
+                t = WrapPositive(seconds, state.length);
+                return t;
+            }
             t = std::fmod(seconds, state.length);
             if (t < 0) t += state.length;
         } else {
@@ -39,6 +57,22 @@ std::optional<Quat> SampleRotation(const BoneTrack& track, float time) {
     if (track.rotations.empty()) return std::nullopt;
     return SampleKeys(track.rotations, time,
                       [](Quat a, Quat b, float f) { return Slerp(a, b, f); });
+}
+
+std::optional<Quat> SampleRotation(const BoneTrack& track, float time, KeyArc& arc) {
+    const std::vector<RotationKey>& keys = track.rotations;
+    if (keys.empty()) return std::nullopt;
+    // The same steps as SampleKeys, with the pair's arc kept.
+    if (time <= keys.front().time) return keys.front().value;
+    if (time >= keys.back().time) return keys.back().value;
+    auto after = std::upper_bound(keys.begin(), keys.end(), time,
+                                  [](float t, const RotationKey& k) { return t < k.time; });
+    auto before = after - 1;
+    float span = after->time - before->time;
+    float f = span > 0 ? (time - before->time) / span : 1.0f;
+    const int index = static_cast<int>(after - keys.begin());
+    if (arc.after != index) arc = {.after = index, .arc = SlerpArc(before->value, after->value)};
+    return Slerp(arc.arc, f);
 }
 
 Pose SampleState(const AnimState& state, float seconds) {

@@ -53,3 +53,11 @@ Pose SampleState(const AnimState& state, float seconds);
 float StateTime(const AnimState& state, float seconds);
 std::optional<Vec3> SamplePosition(const BoneTrack& track, float time);
 std::optional<Quat> SampleRotation(const BoneTrack& track, float time);
+// The arc between two neighbouring keys of a track, kept by a caller that samples the same
+// track frame after frame; `after` is the later key's index (-1: none yet).
+struct KeyArc {
+    int after = -1;
+    SlerpArc arc{};
+};
+// SampleRotation, the same values, with the arc of the keys around `time` kept in `arc`.
+std::optional<Quat> SampleRotation(const BoneTrack& track, float time, KeyArc& arc);

@@ -168,15 +168,17 @@ void Animator::CollectState(const Playing& playing, std::vector<Sampled>& out) {
         return;
     }
     if (_trackBones.size() < _states.size()) _trackBones.resize(_states.size());
-    std::vector<int>& bones = _trackBones[index];
-    if (bones.size() != state.tracks.size()) bones.assign(state.tracks.size(), -1);
+    std::vector<TrackSlot>& slots = _trackBones[index];
+    if (slots.size() != state.tracks.size()) slots.assign(state.tracks.size(), {});
     const float t = StateTime(state, playing.time);
     for (size_t i = 0; i < state.tracks.size(); ++i) {
         const BoneTrack& track = state.tracks[i];
-        int& bone = bones[i];
+        TrackSlot& slot = slots[i];
+        int& bone = slot.bone;
         // A destroyed bone may have a stand-in by now, as FindBone looks for one.
         if (bone < 0 || !_bones[static_cast<size_t>(bone)].object) bone = BoneIndex(track.bone);
-        if (bone >= 0) Take(bone, SamplePosition(track, t), SampleRotation(track, t), out);
+        if (bone >= 0)
+            Take(bone, SamplePosition(track, t), SampleRotation(track, t, slot.arc), out);
     }
 }
 

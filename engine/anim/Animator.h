@@ -110,9 +110,14 @@ private:
     Pose _fadeFrom; // the blended pose when a cross-fade was interrupted by another
     bool _fadeFromSnapshot = false;
     std::vector<Bone> _bones;
-    // Per frame, without names: each state's tracks resolved to bones once (-1: not yet), and
+    // Per frame, without names: each state's tracks resolved to bones once (-1: not yet) with
+    // the arc between the keys last sampled, and
     // the two blended sources by bone, kept between frames for their storage.
-    std::vector<std::vector<int>> _trackBones;
+    struct TrackSlot {
+        int bone = -1;
+        KeyArc arc{};
+    };
+    std::vector<std::vector<TrackSlot>> _trackBones;
     std::vector<Sampled> _fromSampled, _toSampled;
     AnimatorUpdateMode _updateMode;
     bool _registered = false;

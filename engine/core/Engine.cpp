@@ -9,6 +9,7 @@ Engine::Engine(EngineConfig config) : _config(config) { _scene = std::make_uniqu
 Engine::~Engine() {
     SF_ASSERT(IsMainThread(), "an engine ends on its own thread");
     _scene.reset();
+    _lookups.clear();
     _systems.clear();
 }
 
@@ -24,6 +25,7 @@ void Engine::Insert(std::unique_ptr<EngineSystem> system) {
                   (*(at - 1))->Slot() != slot,
               "one system a slot");
     _systems.insert(at, std::move(system));
+    _lookups.clear();
 }
 
 // By index: a system may be added from inside a hook (a module set up on first use), before or

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 // A system's place in the frame, in frame order. Inside every phase the systems that take part
@@ -107,11 +108,18 @@ public:
         Insert(std::move(owned));
         return s;
     }
+    // The first system that is a T, or null. Frames ask for the same few types again and again
+    // (a component's service each frame), so each answer is kept until the next system is added.
     template <class T>
     T* GetSystem() const {
+        const std::type_info* type = &typeid(T);
+        for (const SystemLookup& l : _lookups)
+            if (l.type == type) return static_cast<T*>(l.system);
+        T* found = nullptr;
         for (auto& s : _systems)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(s.get()))) break;
+        _lookups.push_back({type, found});
+        return found;
     }
 
     void RunFrame();
@@ -139,6 +147,12 @@ private:
     Dispatcher _dispatcher;
     ServiceRegistry _services; // after the dispatcher: a service's threads end before it does
     std::vector<std::unique_ptr<EngineSystem>> _systems;
+    // GetSystem's answers by type (a T* as void*, null for none); emptied when a system is added.
+    struct SystemLookup {
+        const std::type_info* type;
+        void* system;
+    };
+    mutable std::vector<SystemLookup> _lookups;
     std::unique_ptr<Scene> _scene; // after the systems, so it is destroyed before them
     double _fixedAccumulator = 0;
     FrameDraw _frameDraw = FrameDraw::Now;

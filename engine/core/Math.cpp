@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-Vec3 Vec3::Normalized() const {
-    float len = Length();
-    return len > 1e-20f ? *this / len : Vec3{};
-}
-
 Quat Quat::AngleAxis(float degrees, Vec3 axis) {
     Vec3 n = axis.Normalized();
     float half = degrees * DEG2RAD * 0.5f;
@@ -43,22 +38,6 @@ Vec3 Quat::EulerAngles() const {
     return {Wrap360(ex), Wrap360(ey), Wrap360(ez)};
 }
 
-Quat Quat::Normalized() const {
-    float len = std::sqrt(x * x + y * y + z * z + w * w);
-    return len > 1e-20f ? Quat{x / len, y / len, z / len, w / len} : Quat{};
-}
-
-Quat Quat::operator*(Quat o) const {
-    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vec3 Quat::operator*(Vec3 v) const {
-    Vec3 u{x, y, z};
-    Vec3 t = Cross(u, v) * 2.0f;
-    return v + t * w + Cross(u, t);
-}
-
 Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
     Vec3 f = forward.Normalized();
     if (f.SqrLength() == 0) return {};
@@ -84,6 +63,31 @@ Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
     return q.Normalized();
 }
 
+namespace {
+// The three ways of a slerp, shared by both forms so that they give the same bits.
+Quat NearSlerp(Quat a, Quat b, float t) {
+    return Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                a.w + (b.w - a.w) * t}
+        .Normalized();
+}
+Quat Weighted(Quat a, Quat b, float sa, float sb) {
+    return {a.x * sa + b.x * sb, a.y * sa + b.y * sb, a.z * sa + b.z * sb, a.w * sa + b.w * sb};
+}
+// At either end the weights are exactly 1 and 0 (sin(theta) / sin(theta), sin(0) / ...):
+// the same sums without the trigonometry, which most calls (a pose held, no fade) would
+// spend on a result known in advance.
+bool AtAnEnd(float cosTheta, float t) { return cosTheta == cosTheta && (t == 0 || t == 1); }
+Quat EndSlerp(Quat a, Quat b, float t) {
+    const float sa = t == 0 ? 1.0f : 0.0f, sb = 1 - sa;
+    return Weighted(a, b, sa, sb);
+}
+Quat ArcSlerp(Quat a, Quat b, float t, float theta, float sinTheta) {
+    float sa = std::sin((1 - t) * theta) / sinTheta;
+    float sb = std::sin(t * theta) / sinTheta;
+    return Weighted(a, b, sa, sb);
+}
+} // namespace
+
 Quat Slerp(Quat a, Quat b, float t) {
     t = Clamp01(t);
     float cosTheta = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
@@ -91,23 +95,28 @@ Quat Slerp(Quat a, Quat b, float t) {
         b = {-b.x, -b.y, -b.z, -b.w};
         cosTheta = -cosTheta;
     }
-    if (cosTheta > 0.9995f) {
-        return Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-                    a.w + (b.w - a.w) * t}
-            .Normalized();
-    }
-    // At either end the weights are exactly 1 and 0 (sin(theta) / sin(theta), sin(0) / ...):
-    // the same sums without the trigonometry, which most calls (a pose held, no fade) would
-    // spend on a result known in advance.
-    if (cosTheta == cosTheta && (t == 0 || t == 1)) {
-        const float sa = t == 0 ? 1.0f : 0.0f, sb = 1 - sa;
-        return {a.x * sa + b.x * sb, a.y * sa + b.y * sb, a.z * sa + b.z * sb, a.w * sa + b.w * sb};
-    }
+    if (cosTheta > 0.9995f) return NearSlerp(a, b, t);
+    if (AtAnEnd(cosTheta, t)) return EndSlerp(a, b, t);
     float theta = std::acos(cosTheta);
-    const float sinTheta = std::sin(theta);
-    float sa = std::sin((1 - t) * theta) / sinTheta;
-    float sb = std::sin(t * theta) / sinTheta;
-    return {a.x * sa + b.x * sb, a.y * sa + b.y * sb, a.z * sa + b.z * sb, a.w * sa + b.w * sb};
+    return ArcSlerp(a, b, t, theta, std::sin(theta));
+}
+
+SlerpArc::SlerpArc(Quat from, Quat to) : a(from), b(to) {
+    cosTheta = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    if (cosTheta < 0) {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        cosTheta = -cosTheta;
+    }
+    if (cosTheta > 0.9995f) return;
+    theta = std::acos(cosTheta);
+    sinTheta = std::sin(theta);
+}
+
+Quat Slerp(const SlerpArc& arc, float t) {
+    t = Clamp01(t);
+    if (arc.cosTheta > 0.9995f) return NearSlerp(arc.a, arc.b, t);
+    if (AtAnEnd(arc.cosTheta, t)) return EndSlerp(arc.a, arc.b, t);
+    return ArcSlerp(arc.a, arc.b, t, arc.theta, arc.sinTheta);
 }
 
 float Angle(Quat a, Quat b) {

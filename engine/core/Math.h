@@ -62,7 +62,38 @@ struct Quat {
     constexpr bool operator==(const Quat&) const = default;
 };
 
+// The small products are inline: every pose read and write goes through them.
+inline Vec3 Vec3::Normalized() const {
+    float len = Length();
+    return len > 1e-20f ? *this / len : Vec3{};
+}
+
+inline Quat Quat::Normalized() const {
+    float len = std::sqrt(x * x + y * y + z * z + w * w);
+    return len > 1e-20f ? Quat{x / len, y / len, z / len, w / len} : Quat{};
+}
+
+inline Quat Quat::operator*(Quat o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+}
+
+inline Vec3 Quat::operator*(Vec3 v) const {
+    Vec3 u{x, y, z};
+    Vec3 t = Cross(u, v) * 2.0f;
+    return v + t * w + Cross(u, t);
+}
+
 Quat Slerp(Quat a, Quat b, float t);
+// Slerp between two fixed rotations met again and again (a keyframe pair): the angle between
+// them worked out once. Slerp(SlerpArc(a, b), t) is exactly Slerp(a, b, t).
+struct SlerpArc {
+    SlerpArc() = default;
+    SlerpArc(Quat from, Quat to);
+    Quat a, b; // b on a's side
+    float cosTheta = 1, theta = 0, sinTheta = 0;
+};
+Quat Slerp(const SlerpArc& arc, float t);
 // Angle in degrees between two rotations.
 float Angle(Quat a, Quat b);
 // Shortest signed difference b - a of two angles in degrees, in (-180, 180].

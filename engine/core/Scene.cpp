@@ -126,6 +126,7 @@ void Scene::OnDeactivated(SceneObject& o) {
 void Scene::Destroy(SceneObject& object) {
     AssertMainThread();
     if (object._destroyed) return;
+    NoteStructureChange();
     std::vector<SceneObject*> subtree;
     CollectSubtree(object, subtree);
     for (SceneObject* o : subtree) {
@@ -138,6 +139,7 @@ void Scene::Destroy(SceneObject& object) {
 void Scene::Destroy(Component& component) {
     AssertMainThread();
     if (component._destroyed) return;
+    NoteStructureChange();
     component._destroyed = true;
     _doomedComponents.push_back(&component);
 }

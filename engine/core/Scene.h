@@ -76,6 +76,12 @@ public:
     }
     const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return _objects; }
 
+    // Moves on at every change to what an object is beyond its pose: activation, parent, layer,
+    // a destruction asked for, a collider's trigger flag. While it stays, a mirror of the scene
+    // (the physics) need not look through its objects for such changes.
+    uint64_t StructureVersion() const { return _structureVersion; }
+    void NoteStructureChange() { ++_structureVersion; }
+
     // Scenes by name: the builder fills the scene when it loads.
     void RegisterScene(std::string name, std::function<void(Scene&)> builder);
     // Replaces the current scene at the end of this frame; an unknown name logs an error.
@@ -151,6 +157,7 @@ private:
     std::string _pendingLoad;
     uint64_t _sequence = 0;
     uint64_t _componentSequence = 0;
+    uint64_t _structureVersion = 0;
     int _building = 0;
     bool _loadRequested = false;
     std::optional<Vec3> _pendingShift;

@@ -19,6 +19,12 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     _scene->OnComponentAdded(c);
 }
 
+void SceneObject::SetLayer(int layer) {
+    if (layer == _layer) return;
+    _layer = layer;
+    _scene->NoteStructureChange();
+}
+
 void SceneObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     _activeSelf = active;
@@ -38,6 +44,7 @@ void SceneObject::RefreshActive(std::vector<SceneObject*>& activated,
     bool now = _activeSelf && (!parent || parent->GetObject()._activeInHierarchy);
     if (now == _activeInHierarchy) return; // the subtree below follows this object
     _activeInHierarchy = now;
+    _scene->NoteStructureChange();
     (now ? activated : deactivated).push_back(this);
     for (Transform* child : _transform.Children())
         child->GetObject().RefreshActive(activated, deactivated);

@@ -26,7 +26,7 @@ public:
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
     int Layer() const { return _layer; }
-    void SetLayer(int layer) { _layer = layer; }
+    void SetLayer(int layer);
 
     bool ActiveSelf() const { return _activeSelf; }
     // Active and every ancestor active: only then do its components run.

@@ -22,6 +22,10 @@ void ServiceRegistry::Drop(std::type_index type) {
 }
 
 void* ServiceRegistry::Lookup(std::type_index type) const {
+    // Asked for every frame: a type's name is one string in the program, so the names' addresses
+    // are compared first, and the names themselves (a string compare each) only when none match.
+    for (const Entry& e : _entries)
+        if (e.type.name() == type.name()) return e.service;
     for (const Entry& e : _entries)
         if (e.type == type) return e.service;
     return nullptr;

@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include "engine/core/Assert.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     Quat rotation = Rotation();
     Vec3 scale = LossyScale();
     Detach();
+    _owner->GetScene().NoteStructureChange();
     _parent = parent;
     if (parent) parent->_children.push_back(this);
     if (keepWorldPose) {
@@ -41,6 +43,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
 
 void Transform::Detach() {
     if (!_parent) return;
+    _owner->GetScene().NoteStructureChange();
     std::erase(_parent->_children, this);
     _parent = nullptr;
     InvalidateWorld();
@@ -81,16 +84,6 @@ void Transform::SetLocalScale(Vec3 s) {
     InvalidateWorld();
 }
 
-Vec3 Transform::Position() const {
-    if (!_worldValid) ComputeWorld();
-    return _worldPosition;
-}
-
-Quat Transform::Rotation() const {
-    if (!_worldValid) ComputeWorld();
-    return _worldRotation;
-}
-
 Vec3 Transform::LossyScale() const {
     return _parent ? ::Scale(_parent->LossyScale(), _localScale) : _localScale;
 }
@@ -116,14 +109,29 @@ void Transform::Rotate(Vec3 axis, float degrees, bool selfSpace) {
         SetRotation(turn * Rotation());
 }
 
+// Loops up and down the chain rather than calls: the body sync runs these for every body that
+// moved, every step. The products are the same in the same order.
 Vec3 Transform::TransformPoint(Vec3 local) const {
-    Vec3 p = _localPosition + _localRotation * ::Scale(_localScale, local);
-    return _parent ? _parent->TransformPoint(p) : p;
+    Vec3 p = local;
+    for (const Transform* t = this; t; t = t->_parent)
+        p = t->_localPosition + t->_localRotation * ::Scale(t->_localScale, p);
+    return p;
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    Vec3 p = _parent ? _parent->InverseTransformPoint(world) : world;
-    Vec3 q = _localRotation.Inverse() * (p - _localPosition);
+    // Root first: the chain gathered on the way up, and past its length the rest by recursion.
+    constexpr int MAX_CHAIN = 16;
+    const Transform* chain[MAX_CHAIN];
+    int n = 0;
+    const Transform* above = this;
+    for (; above && n < MAX_CHAIN; above = above->_parent) chain[n++] = above;
+    Vec3 p = above ? above->InverseTransformPoint(world) : world;
     auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
-    return {safeDiv(q.x, _localScale.x), safeDiv(q.y, _localScale.y), safeDiv(q.z, _localScale.z)};
+    while (n > 0) {
+        const Transform& t = *chain[--n];
+        Vec3 q = t._localRotation.Inverse() * (p - t._localPosition);
+        p = {safeDiv(q.x, t._localScale.x), safeDiv(q.y, t._localScale.y),
+             safeDiv(q.z, t._localScale.z)};
+    }
+    return p;
 }

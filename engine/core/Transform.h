@@ -33,8 +33,14 @@ public:
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Quat::Euler(degrees)); }
     void SetLocalScale(Vec3 s);
 
-    Vec3 Position() const;
-    Quat Rotation() const;
+    Vec3 Position() const {
+        if (!_worldValid) ComputeWorld();
+        return _worldPosition;
+    }
+    Quat Rotation() const {
+        if (!_worldValid) ComputeWorld();
+        return _worldRotation;
+    }
     Vec3 EulerAngles() const { return Rotation().EulerAngles(); }
     // Product of the scales up the chain; exact while no rotated parent scales unevenly.
     Vec3 LossyScale() const;

@@ -29,7 +29,11 @@ void Collider::OnDestroy() {
     _world = nullptr;
 }
 
-void Collider::SetTrigger(bool trigger) { _isTrigger = trigger; }
+void Collider::SetTrigger(bool trigger) {
+    if (trigger == _isTrigger) return;
+    _isTrigger = trigger;
+    if (_world) GetObject().GetScene().NoteStructureChange(); // the physics looks at the next step
+}
 
 void Collider::SetCenter(Vec3 center) {
     _center = center;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace {
 // Standing props begin 10 m out, spectators at the start line.
@@ -85,7 +86,7 @@ Range RangeOf(double from, double to, double size, int64_t cap) {
 
 // Live pieces that no range wants go; wanted ones that are missing come, if worth building.
 template <class Drop, class Worth, class Spawn>
-void Sync(std::map<int64_t, Ref<SceneObject>>& live, const std::vector<Range>& wanted, Drop drop,
+void Sync(std::map<int64_t, Ref<SceneObject>>& live, std::span<const Range> wanted, Drop drop,
           Worth worth, Spawn spawn) {
     auto isWanted = [&](int64_t i) {
         return std::any_of(wanted.begin(), wanted.end(),
@@ -183,12 +184,14 @@ void Course::Update() {
     // next look ahead, at any speed, and a target flying high has the ground the camera sees.
     auto keep = [&](std::map<int64_t, Ref<SceneObject>>& live, double size, int64_t cap,
                     auto spawn) {
-        std::vector<Range> wanted{RangeOf(view.from, view.to, size, cap)};
-        if (low) wanted.push_back(RangeOf(near.from, near.to, size, cap));
+        // On the stack: this runs twice a frame.
+        Range wanted[2] = {RangeOf(view.from, view.to, size, cap), {}};
+        const size_t count = low ? 2 : 1;
+        if (low) wanted[1] = RangeOf(near.from, near.to, size, cap);
         Sync(
-            live, wanted, [this](SceneObject* o) { Drop(o); },
+            live, std::span<const Range>(wanted, count), [this](SceneObject* o) { Drop(o); },
             [&](int64_t i) {
-                return (low && i >= wanted.back().first && i <= wanted.back().last) ||
+                return (low && i >= wanted[1].first && i <= wanted[1].last) ||
                        (static_cast<double>(i) + 1) * size > viewKeeps;
             },
             [&](int64_t i) {

@@ -1,5 +1,6 @@
 #include "engine/physics/detail/BodySync.h"
 
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -36,6 +37,15 @@ int QuickSequence(const ColliderState* c) {
 btTransform ColliderPose(const Collider& col) {
     const Transform& t = col.GetObject().GetTransform();
     return Pose(t.TransformPoint(col.Center()), t.Rotation());
+}
+// The registration lists are in sequence order: an entry is found by halving, not a scan (a
+// whole stage leaves at once, each collider from a list of them all).
+template <class State>
+void EraseRegistered(std::vector<State*>& list, const State* s) {
+    auto at = std::lower_bound(list.begin(), list.end(), s, [](const State* a, const State* b) {
+        return a->sequence < b->sequence;
+    });
+    if (at != list.end() && *at == s) list.erase(at);
 }
 } // namespace
 
@@ -392,6 +402,11 @@ void BodySync::RebuildWriteOrder() {
 // Notices what the scene changed since the last step: liveness, trigger flags, layers,
 // parents.
 void BodySync::Scan() {
+    if (!_scene || (_bodies.empty() && _colliders.empty())) return;
+    const uint64_t structure = _scene->StructureVersion();
+    if (!_scanNeeded && structure == _scannedStructure) return;
+    _scanNeeded = false;
+    _scannedStructure = structure;
     for (ColliderState* c : _colliders) {
         const Collider& col = *c->collider;
         bool live = IsLive(col);
@@ -655,6 +670,8 @@ void BodySync::OriginShifted(Vec3 shift) {
 }
 
 void BodySync::Register(Rigidbody& body) {
+    _scene = &body.GetObject().GetScene();
+    _scanNeeded = true;
     auto state = std::make_unique<BodyState>();
     BodyState& b = *state;
     b.body = &body;
@@ -684,6 +701,7 @@ void BodySync::Register(Rigidbody& body) {
 void BodySync::Unregister(Rigidbody& body) {
     BodyState* b = body._state.get();
     if (!b) return;
+    _scanNeeded = true;
     if (b->inWorld) _world.removeRigidBody(b->rigid.get());
     b->inWorld = false;
     for (ColliderState* c : b->colliders) {
@@ -691,7 +709,7 @@ void BodySync::Unregister(Rigidbody& body) {
         _toResolve.push_back(c);
         _toPlace.push_back(c);
     }
-    std::erase(_bodies, b);
+    EraseRegistered(_bodies, b);
     std::erase(_toRebuildBody, b);
     // Dropping a body keeps the others' parents-first order, so the order needs no rebuild (a
     // whole stage going at once would otherwise rebuild it once per body).
@@ -701,6 +719,8 @@ void BodySync::Unregister(Rigidbody& body) {
 }
 
 void BodySync::Register(Collider& collider) {
+    _scene = &collider.GetObject().GetScene();
+    _scanNeeded = true;
     auto state = std::make_unique<ColliderState>();
     ColliderState& c = *state;
     c.collider = &collider;
@@ -720,6 +740,7 @@ void BodySync::Register(Collider& collider) {
 void BodySync::Unregister(Collider& collider) {
     ColliderState* c = collider._state.get();
     if (!c) return;
+    _scanNeeded = true;
     c->live = false;
     if (c->owner) {
         std::erase(c->owner->colliders, c);
@@ -727,7 +748,7 @@ void BodySync::Unregister(Collider& collider) {
         c->owner = nullptr;
     }
     if (c->objectInWorld) RemoveObject(*c);
-    std::erase(_colliders, c);
+    EraseRegistered(_colliders, c);
     std::erase(_toResolve, c);
     std::erase(_toRebuildShape, c);
     std::erase(_toPlace, c);

@@ -6,8 +6,11 @@
 #include "engine/core/Math.h"
 #include "engine/physics/detail/PhysicsState.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
+
+class Scene;
 
 class BodySync {
 public:
@@ -84,6 +87,12 @@ private:
     std::vector<std::unique_ptr<btCollisionShape>> _retiredShapes;
     bool _orderDirty = true;
     std::vector<BodyState*> _writeOrder; // dynamic bodies, parents before children
+
+    // What Scan last saw of the scene: with no change to the scene's structure and no component
+    // come or gone since, it has nothing to look for.
+    const Scene* _scene = nullptr;
+    uint64_t _scannedStructure = 0;
+    bool _scanNeeded = true;
 
     // Across an origin shift: which transforms were in step with their bodies and colliders.
     std::vector<bool> _seenBodies, _seenColliders;

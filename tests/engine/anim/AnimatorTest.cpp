@@ -3,6 +3,10 @@
 
 #include "tests/support/SceneTest.h"
 
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 namespace {
 constexpr float DT = 1.0f / 60.0f;
 
@@ -142,4 +146,28 @@ TEST_F(AnimatorTest, AnAnimatorWithoutStatesReportsNone) {
     Step(3);
     EXPECT_TRUE(a.GetCurrentAnimatorStateInfo(0).IsName(""));
     EXPECT_EQ(arm->LocalPosition(), (Vec3{0.5f, 0, 0}));
+}
+
+// A looping state's time is the remainder of the time played by its length, to the bit: over
+// frames added up as a play adds them, at whole loops, a hair either side of them, and far on.
+TEST(AnimStateTime, LoopTimeIsTheExactRemainder) {
+    for (float length : {0.8f, 0.95f, 1.1f, 2.0f, 0.6f, 1.0f / 3.0f, 1e-3f}) {
+        const AnimState state{.name = "Loop", .length = length, .loop = true};
+        std::vector<float> times;
+        float played = 0;
+        for (int frame = 0; frame < 4000; ++frame) times.push_back(played += 1.0f / 60.0f);
+        for (float loops : {1.0f, 2.0f, 3.0f, 7.0f, 1000.0f, 123456.0f}) {
+            const float whole = loops * length;
+            times.insert(times.end(),
+                         {whole, std::nextafter(whole, 0.0f), std::nextafter(whole, 1e30f)});
+        }
+        times.insert(times.end(), {1e-30f, length * 16777215.0f, length * 3e7f});
+        for (float t : times) {
+            float expected = std::fmod(t, length);
+            if (expected < 0) expected += length;
+            const float got = StateTime(state, t);
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof(float)), 0)
+                << "length " << length << " time " << t;
+        }
+    }
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+
 TEST(Math, EulerRoundTrip) {
     for (Vec3 e : {Vec3{10, 20, 30}, Vec3{0, 315, 0}, Vec3{350, 90, 5}, Vec3{0, 0, 0}}) {
         Vec3 back = Quat::Euler(e).EulerAngles();
@@ -35,4 +38,24 @@ TEST(Math, SlerpEndsAreTheEndsAndHalfWayHalvesTheAngle) {
     // Apart by more than the nearly-equal path takes, a held pose comes back unchanged.
     EXPECT_EQ(Slerp(a, Quat::Euler({-110, 0, 0}), 0), a);
     EXPECT_EQ(Slerp(Quat::Euler({-110, 0, 0}), a, 1), a);
+}
+
+// A keyframe pair's arc, worked out once, gives the very bits of the plain slerp: on the
+// trigonometric path, the nearly-equal path, across the sign flip, at the ends and outside them.
+TEST(Math, SlerpArcGivesThePlainSlerpsBits) {
+    const Quat flipped = Quat::Euler({20, 0, 0});
+    const std::pair<Quat, Quat> pairs[] = {
+        {Quat::Euler({-160, 0, 0}), Quat::Euler({-110, 0, 0})},
+        {Quat::Euler({-160, 0, 0}), Quat::Euler({-159.5f, 0, 0})},
+        {Quat::Euler({-160, 0, 0}), Quat{-flipped.x, -flipped.y, -flipped.z, -flipped.w}},
+        {Quat::Euler({10, 20, 30}), Quat::Euler({200, -40, 75})},
+        {Quat::Identity(), Quat::Identity()},
+    };
+    for (const auto& [a, b] : pairs) {
+        const SlerpArc arc(a, b);
+        for (float t : {-0.5f, 0.0f, 1e-7f, 0.25f, 0.5f, 0.73f, 1.0f, 1.5f}) {
+            const Quat plain = Slerp(a, b, t), kept = Slerp(arc, t);
+            EXPECT_EQ(std::memcmp(&plain, &kept, sizeof(Quat)), 0) << "t " << t;
+        }
+    }
 }

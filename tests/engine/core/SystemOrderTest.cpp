@@ -104,4 +104,24 @@ TEST(SystemOrderTest, SystemAddedInAHookJoinsThePhaseOnlyWhenItsSlotIsLater) {
     EXPECT_EQ(inputs(), (Lines{"input ads clock", "input ui", "input recorder"}));
 }
 
+// A lookup is kept between additions: one that found nothing finds a system added after it,
+// and a second system of a kind does not take the first one's place.
+TEST(SystemOrderTest, LookupsSeeEverySystemAddedSinceTheLast) {
+    struct Sound : Recording {
+        using Recording::Recording;
+    };
+    Lines lines;
+    Engine engine;
+    EXPECT_EQ(engine.GetSystem<Sound>(), nullptr);
+    EXPECT_EQ(engine.GetSystem<Recording>(), nullptr);
+    Recording& physics = engine.AddSystem<Recording>(SystemSlot::Physics, "physics", lines);
+    EXPECT_EQ(engine.GetSystem<Recording>(), &physics);
+    EXPECT_EQ(engine.GetSystem<Sound>(), nullptr);
+    Sound& sound = engine.AddSystem<Sound>(SystemSlot::Sound, "sound", lines);
+    EXPECT_EQ(engine.GetSystem<Sound>(), &sound);
+    EXPECT_EQ(engine.GetSystem<Recording>(), &physics); // the first in slot order
+    const Engine& seen = engine;
+    EXPECT_EQ(seen.GetSystem<Sound>(), &sound);
+}
+
 } // namespace

@@ -1,6 +1,11 @@
 #include "tests/support/PhysicsTest.h"
 
+#include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
+
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 using BodiesTest = PhysicsTest;
@@ -167,4 +172,46 @@ TEST_F(BodiesTest, AFallDragOfItsOwnHoldsBackOnlyTheFall) {
     EXPECT_GT(a.Velocity().y, -10) << "drag holds back the fall";
     EXPECT_FLOAT_EQ(b.Velocity().y, -10) << "no drag on the fall";
     EXPECT_FLOAT_EQ(b.Velocity().x, a.Velocity().x);
+}
+
+// What a collider is, changed on its own after quiet steps (no body or collider coming or
+// going that would make the physics look anyway), counts from the next step: a box resting on
+// a slab starts to fall once the slab leaves, turns trigger, loses its collider, stops meeting
+// the box's layer or is put under the box itself.
+TEST_F(BodiesTest, AChangeMadeAloneAfterQuietStepsIsSeen) {
+    using Change = void (*)(Scene&, SceneObject & slab, SceneObject & box);
+    const std::pair<const char*, Change> cases[] = {
+        {"deactivated", [](Scene&, SceneObject& slab, SceneObject&) { slab.SetActive(false); }},
+        {"turned trigger",
+         [](Scene&, SceneObject& slab, SceneObject&) {
+             slab.GetComponent<BoxCollider>()->SetTrigger(true);
+         }},
+        {"collider destroyed",
+         [](Scene& scene, SceneObject& slab, SceneObject&) {
+             scene.Destroy(*slab.GetComponent<BoxCollider>());
+         }},
+        {"layer", [](Scene&, SceneObject&,
+                     SceneObject& box) { box.SetLayer(Layers::NameToLayer("Crashed")); }},
+        {"put under the box",
+         [](Scene&, SceneObject& slab, SceneObject& box) {
+             slab.GetTransform().SetParent(&box.GetTransform());
+         }},
+    };
+    const RigidbodyDef def = Dynamic();
+    std::vector<std::pair<SceneObject*, SceneObject*>> placed;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const float x = 10.0f * static_cast<float>(i);
+        SceneObject& slab = SpawnBox("Slab", {x, 0, 0}, {.size = {4, 0.5f, 4}});
+        slab.SetLayer(Layers::NameToLayer("Weapon"));
+        placed.push_back(
+            {&slab, &SpawnBox("Box", {x, 0.5f, 0}, {.size = {0.5f, 0.5f, 0.5f}}, &def)});
+    }
+    Step(20);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SceneObject& box = *placed[i].second;
+        ASSERT_NEAR(box.GetTransform().Position().y, 0.5f, 0.02f) << cases[i].first;
+        cases[i].second(scene(), *placed[i].first, box);
+        Step(8); // short: the boxes still waiting must not fall asleep
+        EXPECT_LT(box.GetTransform().Position().y, 0.45f) << cases[i].first;
+    }
 }
