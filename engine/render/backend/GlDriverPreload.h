@@ -19,7 +19,7 @@ public:
     GlDriverPreload(const GlDriverPreload&) = delete;
     GlDriverPreload& operator=(const GlDriverPreload&) = delete;
 
-    // True when the worker ran and the driver's configurations were there.
+    // After Finish: true when the worker ran and the display had driver configurations.
     bool Loaded() const { return _loaded; }
 
 private:
