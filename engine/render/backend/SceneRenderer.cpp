@@ -227,6 +227,7 @@ layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 aPosSize;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aStreak; // velocity, seconds of travel shown (0: a round dot)
+layout(location = 4) in float aReach; // how far out a dot still shows
 uniform mat4 uViewProj;
 uniform vec3 uRight;
 uniform vec3 uUp;
@@ -248,6 +249,7 @@ void main() {
         p = c + along * (corner.y * 0.5 - 0.5) + side * corner.x * h;
         vStreak = 1;
     } else {
+        corner *= aReach;
         p = c + (uRight * corner.x + uUp * corner.y) * h;
         vStreak = 0;
     }
@@ -350,7 +352,24 @@ struct ParticleInstance {
     float posSize[4];
     float color[4];
     float streak[4];
+    float reach; // of a dot, in its sprite's measure; 1 for a streak
 };
+
+// A fragment whose alpha is under half a level of the 8-bit target changes no pixel, added or
+// blended: the share it brings rounds away.
+constexpr float UNSEEN_ALPHA = 0.49f / 255;
+
+// Where 3u^2 - 2u^3 (a smoothstep from 0 to 1) reaches y, for y in [0, 1].
+float SmoothstepInverse(float y) { return 0.5f - std::sin(std::asin(Clamp(1 - 2 * y, -1, 1)) / 3); }
+
+// How far from its centre a round dot of opacity `alpha` (above UNSEEN_ALPHA) still shows, in
+// its sprite's measure (1: the rim). Sprites grow as they fade, so most of a burst's pixels
+// lie in rims that add nothing.
+float DotReach(float alpha) {
+    // 1 - smoothstep(0.25, 1, r) must stay at or above this for the pixel to show.
+    const float least = UNSEEN_ALPHA / alpha;
+    return std::min(0.25f + 0.75f * SmoothstepInverse(1 - least), 1.0f);
+}
 
 struct ShadowInstance {
     float disc[4];
@@ -619,9 +638,9 @@ void SceneRenderer::Impl::Setup() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-    for (int a = 0; a < 3; ++a) {
+    for (int a = 0; a < 4; ++a) {
         glEnableVertexAttribArray(1 + a);
-        glVertexAttribPointer(1 + a, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+        glVertexAttribPointer(1 + a, a < 3 ? 4 : 1, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
                               reinterpret_cast<void*>(a * 4 * sizeof(float)));
         glVertexAttribDivisor(1 + a, 1);
     }
@@ -748,11 +767,17 @@ void SceneRenderer::Impl::GatherParticles(const ParticleEffect& effect, const Pa
         // A streak reaches back along its velocity; a dot only its half size.
         const float reach = size * 0.5f + v.Length() * std::max(def.stretch, 0.0f);
         if (Distance(at, eye) - reach > fog.end) continue;
-        ParticleInstance instance{{at.x, at.y, at.z, size},
-                                  {p.color.r * lifeColor.r, p.color.g * lifeColor.g,
-                                   p.color.b * lifeColor.b, p.color.a * lifeColor.a},
-                                  {v.x, v.y, v.z, def.stretch}};
-        if (instance.color[3] > 0) out.push_back(instance);
+        const float alpha = p.color.a * lifeColor.a;
+        if (alpha <= UNSEEN_ALPHA) continue;
+        // Only dots are cut to their reach: a streak, a few pixels across, keeps its whole quad
+        // (its slopes across so thin a quad move with its corners, and with them its pixels).
+        // Whatever the vertex shader may take for a streak counts as one.
+        const bool dot = def.stretch <= 0 || (v * def.stretch).SqrLength() < 0.5e-6f;
+        out.push_back(
+            {{at.x, at.y, at.z, size},
+             {p.color.r * lifeColor.r, p.color.g * lifeColor.g, p.color.b * lifeColor.b, alpha},
+             {v.x, v.y, v.z, def.stretch},
+             dot ? DotReach(alpha) : 1});
     }
 }
 

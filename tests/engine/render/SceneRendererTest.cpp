@@ -1,11 +1,14 @@
 // The 3-D view on a virtual display: the ground fades into the sky's fog before the far plane
 // cuts it off, so the world shows no edge from any height, and what the fog or the frustum
 // hides is not drawn; the sky's gradient is the per-ray one, the ground's bands alternate
-// between its stripes and the goal line shows.
+// between its stripes and the goal line shows; a fading dot shows out to its rim however
+// faint it is.
 #include "engine/render/backend/SceneRenderer.h"
 #include "engine/core/Camera.h"
+#include "engine/fx/ParticleEffect.h"
 #include "engine/render/GroundLook.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleLook.h"
 #include "engine/render/backend/Screenshot.h"
 #include "engine/render/backend/Window.h"
 #include "tests/support/SceneTest.h"
@@ -139,6 +142,52 @@ TEST_F(SceneView, TheGroundsBandsAlternateBetweenStripesAndTheGoalLineShows) {
     // The band before the stripe is the lighter grass, the one after it the darker.
     EXPECT_GT(+before[0], after[0] + 8);
     EXPECT_GT(+before[1], after[1] + 8);
+}
+
+TEST_F(SceneView, AFadingDotDarkensEveryPixelItsFalloffReaches) {
+    eye->GetTransform().SetPosition({0, 0, 0});
+    const FramePixels sky = Draw();
+    // One black dot 6 units across, 10 ahead: 42 rows from its centre to its rim.
+    const float pixelsPerUnit = 80 / (10 * std::tan(30 * DEG2RAD));
+    for (const float alpha : {1.0f, 0.1f, 0.01f}) {
+        SCOPED_TRACE("alpha " + std::to_string(alpha));
+        SceneObject& dot = Spawn("Dot", [&](SceneObject& o) {
+            o.GetTransform().SetPosition({0, 0, 10});
+            o.AddComponent<ParticleEffect>(ParticleEffectDef{
+                .loop = false,
+                .startLifetime = 100,
+                .startSpeed = 0,
+                .startSize = 6,
+                .startColor = {0, 0, 0, alpha},
+                .maxParticles = 1,
+                .simulationSpace = ParticleSimulationSpace::World,
+                .emission = {.rateOverTime = 0, .bursts = {{.time = 0, .count = 1}}}});
+            o.AddComponent<ParticleLook>(
+                ParticleLookDef{.startColor = {1, 1, 1, 1}, .endColor = {1, 1, 1, 1}});
+        });
+        Step();
+        const FramePixels px = Draw();
+        ASSERT_EQ(renderer->Stats().particles, 1);
+        // Down the middle column: the sky times one less the dot's falloff, to a level, out to
+        // where the dot darkens nothing.
+        int worst = 0, worstRow = 0;
+        for (int y = 80; y < H; ++y) {
+            const float r = (static_cast<float>(y) + 0.5f - 80) / pixelsPerUnit / 3;
+            const float u = std::clamp((r - 0.25f) / 0.75f, 0.0f, 1.0f);
+            const float a = alpha * (1 - u * u * (3 - 2 * u));
+            for (int k = 0; k < 3; ++k) {
+                const int want = static_cast<int>(std::lround(At(sky, W / 2, y)[k] * (1 - a)));
+                const int off = std::abs(At(px, W / 2, y)[k] - want);
+                if (off > worst) {
+                    worst = off;
+                    worstRow = y;
+                }
+            }
+        }
+        EXPECT_LE(worst, 1) << "off by " << worst << " at row " << worstRow;
+        scene().Destroy(dot);
+        Step();
+    }
 }
 
 } // namespace
