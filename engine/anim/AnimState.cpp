@@ -4,16 +4,30 @@
 #include <cmath>
 
 namespace {
-template <class Key, class Mix>
-auto SampleKeys(const std::vector<Key>& keys, float t, Mix mix) -> decltype(keys.front().value) {
-    if (t <= keys.front().time) return keys.front().value;
-    if (t >= keys.back().time) return keys.back().value;
+// Where t falls among the keys: the pair around it and how far along, or, clamped to an end,
+// that end's key alone (after null).
+template <class Key>
+struct KeySpan {
+    const Key* before;
+    const Key* after;
+    float f;
+};
+
+template <class Key>
+KeySpan<Key> FindSpan(const std::vector<Key>& keys, float t) {
+    if (t <= keys.front().time) return {&keys.front(), nullptr, 0};
+    if (t >= keys.back().time) return {&keys.back(), nullptr, 0};
     auto after = std::upper_bound(keys.begin(), keys.end(), t,
                                   [](float time, const Key& k) { return time < k.time; });
     auto before = after - 1;
     float span = after->time - before->time;
-    float f = span > 0 ? (t - before->time) / span : 1.0f;
-    return mix(before->value, after->value, f);
+    return {&*before, &*after, span > 0 ? (t - before->time) / span : 1.0f};
+}
+
+template <class Key, class Mix>
+auto SampleKeys(const std::vector<Key>& keys, float t, Mix mix) -> decltype(keys.front().value) {
+    const KeySpan<Key> s = FindSpan(keys, t);
+    return s.after ? mix(s.before->value, s.after->value, s.f) : s.before->value;
 }
 
 // fmod of a positive time by a positive length, the very value: the quotient's floor from the
@@ -62,17 +76,12 @@ std::optional<Quat> SampleRotation(const BoneTrack& track, float time) {
 std::optional<Quat> SampleRotation(const BoneTrack& track, float time, KeyArc& arc) {
     const std::vector<RotationKey>& keys = track.rotations;
     if (keys.empty()) return std::nullopt;
-    // The same steps as SampleKeys, with the pair's arc kept.
-    if (time <= keys.front().time) return keys.front().value;
-    if (time >= keys.back().time) return keys.back().value;
-    auto after = std::upper_bound(keys.begin(), keys.end(), time,
-                                  [](float t, const RotationKey& k) { return t < k.time; });
-    auto before = after - 1;
-    float span = after->time - before->time;
-    float f = span > 0 ? (time - before->time) / span : 1.0f;
-    const int index = static_cast<int>(after - keys.begin());
-    if (arc.after != index) arc = {.after = index, .arc = SlerpArc(before->value, after->value)};
-    return Slerp(arc.arc, f);
+    const KeySpan<RotationKey> s = FindSpan(keys, time);
+    if (!s.after) return s.before->value;
+    const int index = static_cast<int>(s.after - keys.data());
+    if (arc.after != index)
+        arc = {.after = index, .arc = SlerpArc(s.before->value, s.after->value)};
+    return Slerp(arc.arc, s.f);
 }
 
 Pose SampleState(const AnimState& state, float seconds) {
