@@ -49,10 +49,8 @@ float StateTime(const AnimState& state, float seconds) {
     float t = seconds;
     if (state.length > 0) {
         if (state.loop) {
-            if (seconds > 0 && seconds < state.length * 16777216.0f) {
-                t = WrapPositive(seconds, state.length);
-                return t;
-            }
+            if (seconds > 0 && seconds < state.length * 16777216.0f)
+                return WrapPositive(seconds, state.length);
             t = std::fmod(seconds, state.length);
             if (t < 0) t += state.length;
         } else {

@@ -64,6 +64,16 @@ Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
 }
 
 namespace {
+// The cosine of the angle between a and b, with b turned to a's side of the sphere first (q and
+// -q are one rotation; the shorter way round is wanted).
+float TurnNear(Quat a, Quat& b) {
+    float cosTheta = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    if (cosTheta < 0) {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        cosTheta = -cosTheta;
+    }
+    return cosTheta;
+}
 // The three ways of a slerp, shared by both forms so that they give the same bits.
 Quat NearSlerp(Quat a, Quat b, float t) {
     return Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
@@ -90,11 +100,7 @@ Quat ArcSlerp(Quat a, Quat b, float t, float theta, float sinTheta) {
 
 Quat Slerp(Quat a, Quat b, float t) {
     t = Clamp01(t);
-    float cosTheta = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    if (cosTheta < 0) {
-        b = {-b.x, -b.y, -b.z, -b.w};
-        cosTheta = -cosTheta;
-    }
+    const float cosTheta = TurnNear(a, b);
     if (cosTheta > 0.9995f) return NearSlerp(a, b, t);
     if (AtAnEnd(cosTheta, t)) return EndSlerp(a, b, t);
     float theta = std::acos(cosTheta);
@@ -102,11 +108,7 @@ Quat Slerp(Quat a, Quat b, float t) {
 }
 
 SlerpArc::SlerpArc(Quat from, Quat to) : a(from), b(to) {
-    cosTheta = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    if (cosTheta < 0) {
-        b = {-b.x, -b.y, -b.z, -b.w};
-        cosTheta = -cosTheta;
-    }
+    cosTheta = TurnNear(a, b);
     if (cosTheta > 0.9995f) return;
     theta = std::acos(cosTheta);
     sinTheta = std::sin(theta);
