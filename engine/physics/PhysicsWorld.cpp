@@ -108,11 +108,11 @@ void PhysicsWorld::FixedStep(float dt) {
     m.sync.PushPoses();
     m.sync.Flush();
     m.sync.ApplyPending(dt);
-    m.sweep.Arm(m.sync.Bodies());
+    m.sweep.Arm(m.sync.LiveBodies());
     m.world.stepSimulation(dt, 0);
-    m.sweep.StopAtSolids(m.sync.Bodies());
+    m.sweep.StopAtSolids();
     m.sync.WriteBack();
-    const std::vector<CrossedTrigger> crossed = m.sweep.CrossedTriggers(m.sync.Bodies());
+    const std::vector<CrossedTrigger> crossed = m.sweep.CrossedTriggers();
     std::vector<ContactTracker::Notice> notices = m.contacts.Gather(m.dispatcher, crossed);
     ContactTracker::Deliver(notices);
 }

@@ -8,6 +8,8 @@
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 btTransform Pose(Vec3 position, Quat rotation) {
@@ -38,6 +40,27 @@ btTransform ColliderPose(const Collider& col) {
     const Transform& t = col.GetObject().GetTransform();
     return Pose(t.TransformPoint(col.Center()), t.Rotation());
 }
+// Bit for bit: a zero of either sign counts as changed unless it is the very value.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Whether no velocity change was asked of the body since the last step: every request is a
+// positive zero, as the step leaves them (a negative zero takes the general path).
+bool PositiveZero(Vec3 v) {
+    uint32_t x, y, z;
+    std::memcpy(&x, &v.x, sizeof x);
+    std::memcpy(&y, &v.y, sizeof y);
+    std::memcpy(&z, &v.z, sizeof z);
+    return (x | y | z) == 0;
+}
+bool NothingAsked(const BodyState& b) {
+    return PositiveZero(b.pendingForce) && PositiveZero(b.pendingAcceleration) &&
+           PositiveZero(b.pendingTorque) && PositiveZero(b.pendingAngularAcceleration) &&
+           PositiveZero(b.pushedVelocity) && PositiveZero(b.deferredVelocity);
+}
+
 // The registration lists are in sequence order: an entry is found by halving, not a scan (a
 // whole stage leaves at once, each collider from a list of them all).
 template <class State>
@@ -46,6 +69,14 @@ void EraseRegistered(std::vector<State*>& list, const State* s) {
         return a->sequence < b->sequence;
     });
     if (at != list.end() && *at == s) list.erase(at);
+}
+// Puts an entry into a list kept in sequence order, unless it is there.
+template <class State>
+void Enlist(std::vector<State*>& list, State* s) {
+    auto at = std::lower_bound(list.begin(), list.end(), s, [](const State* a, const State* b) {
+        return a->sequence < b->sequence;
+    });
+    if (at == list.end() || *at != s) list.insert(at, s);
 }
 } // namespace
 
@@ -171,7 +202,7 @@ void BodySync::RebuildBody(BodyState& b) {
     bool wasIn = b.inWorld;
     if (wasIn) {
         _world.removeRigidBody(b.rigid.get());
-        b.inWorld = false;
+        SetInWorld(b, false);
     }
 
     struct Part {
@@ -225,6 +256,11 @@ void BodySync::RebuildBody(BodyState& b) {
         shape = b.compound.get();
     }
     b.centerOfMass = com;
+    // Only compounds have parts that can move against their body.
+    if (b.compound)
+        Enlist(_compounds, &b);
+    else
+        EraseRegistered(_compounds, &b);
     b.rigid->setCollisionShape(shape);
     b.rigid->setUserIndex2(single ? QuickSequence(parts[0].c) : -1);
     b.rigid->setUserIndex(static_cast<int>(b.tag.layerBits));
@@ -263,7 +299,7 @@ void BodySync::RebuildBody(BodyState& b) {
     ApplyGravity(b);
     if (b.live) {
         _world.addRigidBody(b.rigid.get());
-        b.inWorld = true;
+        SetInWorld(b, true);
         ApplyGravity(b); // adding may reset it
         b.rigid->activate(true);
     }
@@ -274,13 +310,22 @@ void BodySync::RebuildBody(BodyState& b) {
     (void)oldCompound; // freed here, after Bullet let go of it
 }
 
+void BodySync::SetInWorld(BodyState& b, bool in) {
+    b.inWorld = in;
+    if (in)
+        Enlist(_live, &b);
+    else
+        EraseRegistered(_live, &b);
+    _writeLiveDirty = true;
+}
+
 void BodySync::SetBodyMembership(BodyState& b) {
     if (b.live == b.inWorld) return;
     if (b.live) {
         QueueBody(&b); // picks up the pose and shape it has now
     } else {
         _world.removeRigidBody(b.rigid.get());
-        b.inWorld = false;
+        SetInWorld(b, false);
     }
 }
 
@@ -288,10 +333,12 @@ void BodySync::AddObject(ColliderState& c) {
     _world.addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter,
                               btBroadphaseProxy::AllFilter);
     c.objectInWorld = true;
+    Enlist(_objects, &c);
 }
 void BodySync::RemoveObject(ColliderState& c) {
     _world.removeCollisionObject(c.object.get());
     c.objectInWorld = false;
+    EraseRegistered(_objects, &c);
 }
 
 void BodySync::Place(ColliderState& c) {
@@ -397,6 +444,7 @@ void BodySync::RebuildWriteOrder() {
     _writeOrder = _bodies;
     std::stable_sort(_writeOrder.begin(), _writeOrder.end(),
                      [](BodyState* a, BodyState* b) { return a->depth < b->depth; });
+    _writeLiveDirty = true;
 }
 
 // Notices what the scene changed since the last step: liveness, trigger flags, layers,
@@ -446,8 +494,7 @@ void BodySync::Scan() {
 // Transforms to bodies: kinematic bodies always follow; a dynamic body takes a pose written
 // to its transform (or to a parent's) since the last step.
 void BodySync::PushPoses() {
-    for (BodyState* b : _bodies) {
-        if (!b->inWorld) continue;
+    for (BodyState* b : _live) {
         Transform& t = b->body->GetObject().GetTransform();
         bool kinematic = b->body->_def.isKinematic;
         bool written = t.Version() != b->seenVersion;
@@ -487,8 +534,7 @@ void BodySync::PushPoses() {
         b->tag.boundsStale = true;
     }
     // Parts moved against their compound body: rebuild its shape.
-    for (BodyState* b : _bodies) {
-        if (!b->compound) continue;
+    for (BodyState* b : _compounds) {
         const Transform& t = b->body->GetObject().GetTransform();
         for (ColliderState* c : b->solids)
             if (PathVersion(c->collider->GetObject().GetTransform(), t) != c->pathVersion) {
@@ -496,8 +542,7 @@ void BodySync::PushPoses() {
                 break;
             }
     }
-    for (ColliderState* c : _colliders) {
-        if (!c->objectInWorld) continue;
+    for (ColliderState* c : _objects) {
         const Transform& t = c->collider->GetObject().GetTransform();
         bool written = t.Version() != c->seenVersion;
         if (written && t.LossyScale() != c->shapeScale) {
@@ -561,22 +606,26 @@ void BodySync::ApplyPending(float dt) {
         }
         const RigidbodyDef& d = b->body->_def;
         btRigidBody& r = *b->rigid;
-        const Vec3 spread = (b->pendingForce / d.mass + b->pendingAcceleration) * dt;
-        const Vec3 push = b->pushedVelocity + spread;
-        const bool spun = b->pendingTorque != Vec3{} || b->pendingAngularAcceleration != Vec3{};
-        // As under the world's gravity, a push that what the body rests on holds lets it fall
-        // asleep, and a sleeping one stays still; any other push wakes it.
-        if (spun || (push != Vec3{} && !HeldByContacts(*b, push))) r.activate(true);
-        if (r.isActive()) {
-            r.setLinearVelocity(r.getLinearVelocity() + ToBt(spread + b->deferredVelocity));
-            r.setAngularVelocity(r.getAngularVelocity() +
-                                 (r.getInvInertiaTensorWorld() * ToBt(b->pendingTorque) +
-                                  ToBt(b->pendingAngularAcceleration)) *
-                                     dt);
+        // A sleeping body nothing was asked of (most props, every step): the asks below would
+        // wake nothing and add nothing.
+        if (!NothingAsked(*b) || r.isActive()) {
+            const Vec3 spread = (b->pendingForce / d.mass + b->pendingAcceleration) * dt;
+            const Vec3 push = b->pushedVelocity + spread;
+            const bool spun = b->pendingTorque != Vec3{} || b->pendingAngularAcceleration != Vec3{};
+            // As under the world's gravity, a push that what the body rests on holds lets it
+            // fall asleep, and a sleeping one stays still; any other push wakes it.
+            if (spun || (push != Vec3{} && !HeldByContacts(*b, push))) r.activate(true);
+            if (r.isActive()) {
+                r.setLinearVelocity(r.getLinearVelocity() + ToBt(spread + b->deferredVelocity));
+                r.setAngularVelocity(r.getAngularVelocity() +
+                                     (r.getInvInertiaTensorWorld() * ToBt(b->pendingTorque) +
+                                      ToBt(b->pendingAngularAcceleration)) *
+                                         dt);
+            }
+            b->pendingForce = b->pendingAcceleration = {};
+            b->pendingTorque = b->pendingAngularAcceleration = {};
+            b->pushedVelocity = b->deferredVelocity = {};
         }
-        b->pendingForce = b->pendingAcceleration = {};
-        b->pendingTorque = b->pendingAngularAcceleration = {};
-        b->pushedVelocity = b->deferredVelocity = {};
         if (d.fallDrag) {
             btVector3 v = r.getLinearVelocity();
             const float along = 1 + dt * d.drag;
@@ -593,14 +642,33 @@ void BodySync::ApplyPending(float dt) {
 
 // Bodies to transforms, parents before children so that a child's world pose holds.
 void BodySync::WriteBack() {
-    for (BodyState* b : _writeOrder) {
-        if (!b->inWorld || b->body->_def.isKinematic) continue;
+    if (_writeLiveDirty) {
+        _writeLiveDirty = false;
+        _writeLive.clear();
+        for (BodyState* b : _writeOrder)
+            if (b->inWorld) _writeLive.push_back(b);
+    }
+    for (BodyState* b : _writeLive) {
+        if (b->body->_def.isKinematic) continue;
         ClampSpin(*b);
         if (!b->rigid->isActive()) continue;
         const btTransform& w = b->rigid->getWorldTransform();
         Quat rotation = FromBt(w.getRotation());
         Vec3 position = FromBt(w.getOrigin()) - rotation * b->centerOfMass;
         Transform& t = b->body->GetObject().GetTransform();
+        WrittenPose& last = b->written;
+        if (last.valid && t.Version() == last.version &&
+            (!t.Parent() || t.WorldVersion() == last.world) && SameBits(position, last.position) &&
+            SameBits(rotation, last.rotation)) {
+            // Bullet left it where it was written last, and nothing above it moved: the write
+            // would give the very local values it has, and only make everything below it look
+            // moved (a resting stack, every step). Its own triggers take their pose again as
+            // after a write.
+            for (ColliderState* c : b->colliders)
+                if (c->objectInWorld && &c->collider->GetObject().GetTransform() == &t)
+                    c->tag.boundsStale = true;
+            continue;
+        }
         t.SetPositionAndRotation(position, rotation);
         b->seenVersion = t.Version();
         if (t.Parent()) {
@@ -611,6 +679,7 @@ void BodySync::WriteBack() {
             b->lastPosition = t.LocalPosition();
             b->lastRotation = t.LocalRotation();
         }
+        last = {position, rotation, t.Version(), t.WorldVersion(), true};
     }
 }
 
@@ -703,7 +772,8 @@ void BodySync::Unregister(Rigidbody& body) {
     if (!b) return;
     _scanNeeded = true;
     if (b->inWorld) _world.removeRigidBody(b->rigid.get());
-    b->inWorld = false;
+    SetInWorld(*b, false);
+    EraseRegistered(_compounds, b);
     for (ColliderState* c : b->colliders) {
         c->owner = nullptr;
         _toResolve.push_back(c);
@@ -714,6 +784,7 @@ void BodySync::Unregister(Rigidbody& body) {
     // Dropping a body keeps the others' parents-first order, so the order needs no rebuild (a
     // whole stage going at once would otherwise rebuild it once per body).
     std::erase(_writeOrder, b);
+    std::erase(_writeLive, b);
     Flush();
     body._state.reset();
 }

@@ -20,8 +20,8 @@ public:
     BodySync(const BodySync&) = delete;
     BodySync& operator=(const BodySync&) = delete;
 
-    // In registration order.
-    const std::vector<BodyState*>& Bodies() const { return _bodies; }
+    // Those in Bullet's world, in registration order.
+    const std::vector<BodyState*>& LiveBodies() const { return _live; }
 
     Vec3 Gravity() const { return _gravity; }
     void SetGravity(Vec3 gravity);
@@ -62,6 +62,7 @@ private:
     void BuildShape(ColliderState& c);
     void ApplyGravity(BodyState& b);
     void RebuildBody(BodyState& b);
+    void SetInWorld(BodyState& b, bool in);
     void SetBodyMembership(BodyState& b);
     void RebuildWriteOrder();
 
@@ -76,7 +77,10 @@ private:
     Vec3 _gravity{0, -9.81f, 0};
 
     std::vector<BodyState*> _bodies;        // registration order
+    std::vector<BodyState*> _live;          // those in the world, in order
+    std::vector<BodyState*> _compounds;     // those with a compound shape, in order
     std::vector<ColliderState*> _colliders; // registration order
+    std::vector<ColliderState*> _objects;   // those with their own object in the world, in order
     uint64_t _nextSequence = 0;
 
     // Work for the next Flush.
@@ -87,6 +91,8 @@ private:
     std::vector<std::unique_ptr<btCollisionShape>> _retiredShapes;
     bool _orderDirty = true;
     std::vector<BodyState*> _writeOrder; // dynamic bodies, parents before children
+    std::vector<BodyState*> _writeLive;  // those of them in the world
+    bool _writeLiveDirty = true;
 
     // What Scan last saw of the scene: with no change to the scene's structure and no component
     // come or gone since, it has nothing to look for.

@@ -146,10 +146,13 @@ bool SolidOverlap::needsCollision(btBroadphaseProxy* proxy) const {
 } // namespace
 
 void ContinuousSweep::Arm(const std::vector<BodyState*>& bodies) {
+    _armed.clear();
     for (BodyState* b : bodies) {
         b->sweepArmed =
             b->inWorld && b->body->IsContinuous() && !b->body->IsKinematic() && !b->solids.empty();
-        if (b->sweepArmed) b->sweepFrom = b->rigid->getWorldTransform();
+        if (!b->sweepArmed) continue;
+        b->sweepFrom = b->rigid->getWorldTransform();
+        _armed.push_back(b);
     }
 }
 
@@ -181,8 +184,8 @@ btScalar ContinuousSweep::FirstOverlap(const ColliderState& part, const btConvex
 }
 
 // Puts each continuous body back to where its first part met a solid shape in this step.
-void ContinuousSweep::StopAtSolids(const std::vector<BodyState*>& bodies) {
-    for (BodyState* b : bodies) {
+void ContinuousSweep::StopAtSolids() {
+    for (BodyState* b : _armed) {
         if (!b->sweepArmed || !b->inWorld) continue;
         const btTransform from = b->sweepFrom;
         const btTransform to = b->rigid->getWorldTransform();
@@ -225,10 +228,9 @@ void ContinuousSweep::StopAtSolids(const std::vector<BodyState*>& bodies) {
     }
 }
 
-std::vector<CrossedTrigger>
-ContinuousSweep::CrossedTriggers(const std::vector<BodyState*>& bodies) {
+std::vector<CrossedTrigger> ContinuousSweep::CrossedTriggers() {
     std::vector<CrossedTrigger> crossed;
-    for (BodyState* b : bodies) {
+    for (BodyState* b : _armed) {
         if (!b->sweepArmed || !b->inWorld) continue;
         b->sweepArmed = false;
         const btTransform& to = b->rigid->getWorldTransform();
@@ -249,5 +251,6 @@ ContinuousSweep::CrossedTriggers(const std::vector<BodyState*>& bodies) {
             for (ColliderState* t : sweep.met) crossed.push_back({c, t});
         }
     }
+    _armed.clear();
     return crossed;
 }

@@ -20,13 +20,14 @@ class ContinuousSweep {
 public:
     explicit ContinuousSweep(btCollisionWorld& world) : _world(world) {}
 
-    // Before the step: each continuous body keeps the pose its sweep starts from.
+    // Before the step: each continuous body keeps the pose its sweep starts from. The bodies
+    // (in registration order) must stay registered until CrossedTriggers.
     void Arm(const std::vector<BodyState*>& bodies);
     // After the step: puts each continuous body back to where its first part met a solid shape.
-    void StopAtSolids(const std::vector<BodyState*>& bodies);
+    void StopAtSolids();
     // Then: the triggers each body's parts crossed on the way, bodies in registration order,
     // parts in child order. Disarms the bodies.
-    std::vector<CrossedTrigger> CrossedTriggers(const std::vector<BodyState*>& bodies);
+    std::vector<CrossedTrigger> CrossedTriggers();
 
 private:
     bool Overlaps(const ColliderState& part, const btConvexShape& shape, const btTransform& pose);
@@ -34,4 +35,5 @@ private:
                           const btTransform& a, const btTransform& z);
 
     btCollisionWorld& _world;
+    std::vector<BodyState*> _armed; // the few continuous bodies of a step, out of them all
 };

@@ -83,6 +83,14 @@ struct ColliderState {
     uint32_t seenWorld = ~0u;
 };
 
+// What the write-back last gave a body's transform, and the transform's versions right after.
+struct WrittenPose {
+    Vec3 position;
+    Quat rotation;
+    uint32_t version = 0, world = 0;
+    bool valid = false;
+};
+
 struct BodyState {
     Rigidbody* body = nullptr;
     uint64_t sequence = 0;
@@ -102,6 +110,7 @@ struct BodyState {
     Vec3 lastPosition;
     Quat lastRotation;
     uint32_t seenWorld = ~0u; // as a collider's
+    WrittenPose written;
     const Transform* lastParent = nullptr;
     int depth = 0; // bodies above it in the hierarchy, for the write-back order
 

@@ -215,3 +215,62 @@ TEST_F(BodiesTest, AChangeMadeAloneAfterQuietStepsIsSeen) {
         EXPECT_LT(box.GetTransform().Position().y, 0.45f) << cases[i].first;
     }
 }
+
+// A body awake but still (no gravity, no speed), which Bullet leaves exactly where it is step
+// after step, takes a change made to it or above it after quiet steps: its transform shows the
+// change, and the simulation carries on from there.
+TEST_F(BodiesTest, AStillAwakeBodyTakesChangesToItsPose) {
+    using Change = void (*)(SceneObject & holder, SceneObject & other, SceneObject & box);
+    struct Case {
+        const char* name;
+        Change change;
+        Vec3 moved; // where the box's world position goes, from where it was
+    };
+    const Case cases[] = {
+        {"written by hand",
+         [](SceneObject&, SceneObject&, SceneObject& box) {
+             box.GetTransform().SetPosition(box.GetTransform().Position() + Vec3{0, 2, 0});
+         },
+         {0, 2, 0}},
+        {"holder moved",
+         [](SceneObject& holder, SceneObject&, SceneObject&) {
+             holder.GetTransform().SetPosition(holder.GetTransform().Position() + Vec3{0, 0, 3});
+         },
+         {0, 0, 3}},
+        {"put under another holder, local pose kept",
+         [](SceneObject&, SceneObject& other, SceneObject& box) {
+             box.GetTransform().SetParent(&other.GetTransform(), false);
+         },
+         {0, 4, 0}},
+    };
+    const RigidbodyDef still = Dynamic(false);
+    struct Placed {
+        SceneObject *holder, *other, *box;
+        Vec3 start;
+    };
+    std::vector<Placed> placed;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Vec3 at{10.0f * static_cast<float>(i), 1, 0};
+        SceneObject& holder =
+            Spawn("Holder", [&](SceneObject& o) { o.GetTransform().SetPosition(at); });
+        SceneObject& other = Spawn("Other", [&](SceneObject& o) {
+            o.GetTransform().SetPosition(at + Vec3{0, 4, 0});
+        });
+        SceneObject& box = SpawnBox("Box", at + Vec3{1, 0, 0}, {}, &still, &holder.GetTransform());
+        placed.push_back({&holder, &other, &box, at + Vec3{1, 0, 0}});
+    }
+    Step(20);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Placed& p = placed[i];
+        ASSERT_EQ(p.box->GetTransform().Position(), p.start) << cases[i].name;
+        cases[i].change(*p.holder, *p.other, *p.box);
+        Step(5);
+        const Vec3 there = p.start + cases[i].moved;
+        EXPECT_NEAR(Distance(p.box->GetTransform().Position(), there), 0, 1e-4f) << cases[i].name;
+        // Set off upwards: it leaves from where its transform says it is.
+        p.box->GetComponent<Rigidbody>()->SetVelocity({0, 5, 0});
+        Step(10);
+        EXPECT_NEAR(Distance(p.box->GetTransform().Position(), there + Vec3{0, 1, 0}), 0, 1e-3f)
+            << cases[i].name;
+    }
+}
