@@ -2,6 +2,7 @@
 
 #include "engine/physics/Rigidbody.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
@@ -100,22 +101,16 @@ const ObjectTag* ProxyTag(const btBroadphaseProxy* proxy) {
     return TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
 }
 
-// Whether the broadphase holds, in the box, a proxy that `wanted` takes: when none, a sweep or
-// an overlap test in that box meets nothing and need not run.
-template <class Wanted>
-bool AnyInBox(btBroadphaseInterface& broadphase, const btVector3& low, const btVector3& high,
-              const Wanted& wanted) {
-    struct Look final : btBroadphaseAabbCallback {
-        const Wanted* wanted;
-        bool found = false;
-        bool process(const btBroadphaseProxy* proxy) override {
-            if (!found && (*wanted)(ProxyTag(proxy))) found = true;
-            return !found;
-        }
-    } look;
-    look.wanted = &wanted;
-    broadphase.aabbTest(low, high, look);
-    return look.found;
+// The shape a part's solid sweep takes: a box a little smaller on every side (see SWEEP_INSET),
+// built in `inset`; any other shape as it is.
+const btConvexShape& SolidShape(const ColliderState& c, std::optional<btBoxShape>& inset) {
+    const btConvexShape& convex = ConvexOf(c);
+    if (convex.getShapeType() != BOX_SHAPE_PROXYTYPE) return convex;
+    btVector3 half = static_cast<const btBoxShape&>(convex).getHalfExtentsWithMargin() -
+                     btVector3(SWEEP_INSET, SWEEP_INSET, SWEEP_INSET);
+    half.setMax(btVector3(1e-3f, 1e-3f, 1e-3f));
+    inset.emplace(half); // its margin stays inside its thinnest side
+    return *inset;
 }
 
 // Whether the part's layer and the object's meet, both ways.
@@ -184,42 +179,69 @@ btScalar ContinuousSweep::FirstOverlap(const ColliderState& part, const btConvex
 }
 
 // Puts each continuous body back to where its first part met a solid shape in this step.
+// Puts each continuous body back to where its first part met a solid shape in this step. The
+// broadphase is asked once a body for everything near all of its parts' paths; each part then
+// looks among those. A body not put back keeps its parts' paths for the trigger sweep.
 void ContinuousSweep::StopAtSolids() {
-    for (BodyState* b : _armed) {
+    _paths.clear();
+    _near.clear();
+    _spans.assign(_armed.size(), {});
+    for (size_t i = 0; i < _armed.size(); ++i) {
+        BodyState* b = _armed[i];
         if (!b->sweepArmed || !b->inWorld) continue;
         const btTransform from = b->sweepFrom;
         const btTransform to = b->rigid->getWorldTransform();
         if ((to.getOrigin() - from.getOrigin()).length2() < 1e-8f) continue;
-        btScalar first = 1;
+        Span& span = _spans[i];
+        span.paths = _paths.size();
+        span.near = _near.size();
+        btVector3 low, high;
         for (ColliderState* c : b->solids) {
-            const btConvexShape* convex = &ConvexOf(*c);
             std::optional<btBoxShape> inset;
-            if (convex->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-                btVector3 half =
-                    static_cast<const btBoxShape*>(convex)->getHalfExtentsWithMargin() -
-                    btVector3(SWEEP_INSET, SWEEP_INSET, SWEEP_INSET);
-                half.setMax(btVector3(1e-3f, 1e-3f, 1e-3f));
-                inset.emplace(half); // its margin stays inside its thinnest side
-                convex = &*inset;
+            const btConvexShape& convex = SolidShape(*c, inset);
+            PartPath& path = _paths.emplace_back();
+            path.a = PartPose(*b, *c, from);
+            path.z = PartPose(*b, *c, to);
+            // The solid sweep's and overlap tests' box: the path and where it ends.
+            btVector3 endLow, endHigh;
+            SweptBox(convex, path.a, path.z, path.solidLow, path.solidHigh);
+            convex.getAabb(path.z, endLow, endHigh);
+            path.solidLow.setMin(endLow);
+            path.solidHigh.setMax(endHigh);
+            SweptBox(ConvexOf(*c), path.a, path.z, path.triggerLow, path.triggerHigh);
+            if (c == b->solids.front()) {
+                low = path.solidLow;
+                high = path.solidHigh;
             }
-            const btTransform a = PartPose(*b, *c, from), z = PartPose(*b, *c, to);
+            low.setMin(path.solidLow);
+            low.setMin(path.triggerLow);
+            high.setMax(path.solidHigh);
+            high.setMax(path.triggerHigh);
+        }
+        Gather(low, high);
+        span.nearEnd = _near.size();
+
+        btScalar first = 1;
+        for (size_t k = 0; k < b->solids.size(); ++k) {
+            ColliderState* c = b->solids[k];
+            const PartPath& path = _paths[span.paths + k];
             // Nothing solid near the path, nor where it ends: neither test below meets anything.
-            btVector3 low, high, endLow, endHigh;
-            SweptBox(*convex, a, z, low, high);
-            convex->getAabb(z, endLow, endHigh);
-            low.setMin(endLow);
-            high.setMax(endHigh);
-            if (!AnyInBox(*_world.getBroadphase(), low, high,
-                          [&](const ObjectTag* tag) { return SolidFor(*c, tag); }))
+            if (!AnyNear(span, path.solidLow, path.solidHigh,
+                         [&](const ObjectTag* tag) { return SolidFor(*c, tag); }))
                 continue;
-            SolidSweep sweep(*c, a.getOrigin(), z.getOrigin());
-            _world.convexSweepTest(convex, a, z, sweep, 0);
+            std::optional<btBoxShape> inset;
+            const btConvexShape& convex = SolidShape(*c, inset);
+            SolidSweep sweep(*c, path.a.getOrigin(), path.z.getOrigin());
+            _world.convexSweepTest(&convex, path.a, path.z, sweep, 0);
             if (sweep.hasHit())
                 first = std::min(first, sweep.m_closestHitFraction);
             else
-                first = std::min(first, FirstOverlap(*c, *convex, a, z));
+                first = std::min(first, FirstOverlap(*c, convex, path.a, path.z));
         }
-        if (first >= 1) continue;
+        if (first >= 1) {
+            span.kept = true;
+            continue;
+        }
         btTransform stop(from.getRotation().slerp(to.getRotation(), first),
                          from.getOrigin().lerp(to.getOrigin(), first));
         b->rigid->setWorldTransform(stop);
@@ -230,27 +252,72 @@ void ContinuousSweep::StopAtSolids() {
 
 std::vector<CrossedTrigger> ContinuousSweep::CrossedTriggers() {
     std::vector<CrossedTrigger> crossed;
-    for (BodyState* b : _armed) {
+    for (size_t i = 0; i < _armed.size(); ++i) {
+        BodyState* b = _armed[i];
         if (!b->sweepArmed || !b->inWorld) continue;
         b->sweepArmed = false;
         const btTransform& to = b->rigid->getWorldTransform();
         if ((to.getOrigin() - b->sweepFrom.getOrigin()).length2() < 1e-8f &&
             to.getRotation() == b->sweepFrom.getRotation())
             continue;
-        for (ColliderState* c : b->solids) {
-            const btConvexShape& convex = ConvexOf(*c);
-            const btTransform a = PartPose(*b, *c, b->sweepFrom), z = PartPose(*b, *c, to);
+        Span span = i < _spans.size() ? _spans[i] : Span{};
+        if (!span.kept) {
+            // Put back, or not looked at by the solid sweep: its paths as they are now.
+            span.paths = _paths.size();
             btVector3 low, high;
-            SweptBox(convex, a, z, low, high);
-            if (!AnyInBox(*_world.getBroadphase(), low, high,
-                          [&](const ObjectTag* tag) { return TriggerFor(*c, tag); }))
+            for (ColliderState* c : b->solids) {
+                PartPath& path = _paths.emplace_back();
+                path.a = PartPose(*b, *c, b->sweepFrom);
+                path.z = PartPose(*b, *c, to);
+                SweptBox(ConvexOf(*c), path.a, path.z, path.triggerLow, path.triggerHigh);
+                if (c == b->solids.front()) {
+                    low = path.triggerLow;
+                    high = path.triggerHigh;
+                }
+                low.setMin(path.triggerLow);
+                high.setMax(path.triggerHigh);
+            }
+            span.near = _near.size();
+            Gather(low, high);
+            span.nearEnd = _near.size();
+        }
+        for (size_t k = 0; k < b->solids.size(); ++k) {
+            ColliderState* c = b->solids[k];
+            const PartPath& path = _paths[span.paths + k];
+            if (!AnyNear(span, path.triggerLow, path.triggerHigh,
+                         [&](const ObjectTag* tag) { return TriggerFor(*c, tag); }))
                 continue;
             TriggerSweep sweep;
             sweep.part = c;
-            _world.convexSweepTest(&convex, a, z, sweep, 0);
+            _world.convexSweepTest(&ConvexOf(*c), path.a, path.z, sweep, 0);
             for (ColliderState* t : sweep.met) crossed.push_back({c, t});
         }
     }
     _armed.clear();
+    _spans.clear();
     return crossed;
+}
+
+void ContinuousSweep::Gather(const btVector3& low, const btVector3& high) {
+    struct Collect final : btBroadphaseAabbCallback {
+        std::vector<const btDbvtProxy*>* near;
+        bool process(const btBroadphaseProxy* proxy) override {
+            // The world's broadphase is a btDbvtBroadphase: its proxies carry their tree leaf.
+            near->push_back(static_cast<const btDbvtProxy*>(proxy));
+            return true;
+        }
+    } collect;
+    collect.near = &_near;
+    _world.getBroadphase()->aabbTest(low, high, collect);
+}
+
+// Whether, among the proxies gathered for the span's body, one that `wanted` takes is one the
+// broadphase would give for the box: its tree leaf's box meets it, as in the tree's own test.
+template <class Wanted>
+bool ContinuousSweep::AnyNear(const Span& span, const btVector3& low, const btVector3& high,
+                              const Wanted& wanted) const {
+    const btDbvtVolume box = btDbvtVolume::FromMM(low, high);
+    for (size_t i = span.near; i < span.nearEnd; ++i)
+        if (Intersect(_near[i]->leaf->volume, box) && wanted(ProxyTag(_near[i]))) return true;
+    return false;
 }

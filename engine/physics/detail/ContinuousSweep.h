@@ -8,7 +8,10 @@
 
 #include "engine/physics/detail/PhysicsState.h"
 
+#include <cstddef>
 #include <vector>
+
+struct btDbvtProxy;
 
 // A trigger that a swept part went through in this step.
 struct CrossedTrigger {
@@ -34,6 +37,24 @@ private:
     btScalar FirstOverlap(const ColliderState& part, const btConvexShape& shape,
                           const btTransform& a, const btTransform& z);
 
+    // A part's path through the step, and the boxes its sweeps can meet anything in.
+    struct PartPath {
+        btTransform a, z;
+        btVector3 solidLow, solidHigh, triggerLow, triggerHigh;
+    };
+    // An armed body's part paths and the proxies gathered near them.
+    struct Span {
+        size_t paths = 0, near = 0, nearEnd = 0;
+        bool kept = false; // not put back: the paths hold for the trigger sweep
+    };
+    void Gather(const btVector3& low, const btVector3& high);
+    template <class Wanted>
+    bool AnyNear(const Span& span, const btVector3& low, const btVector3& high,
+                 const Wanted& wanted) const;
+
     btCollisionWorld& _world;
     std::vector<BodyState*> _armed; // the few continuous bodies of a step, out of them all
+    std::vector<Span> _spans;       // by armed body
+    std::vector<PartPath> _paths;
+    std::vector<const btDbvtProxy*> _near;
 };

@@ -1,6 +1,8 @@
 #include "engine/physics/Layers.h"
 #include "tests/support/PhysicsTest.h"
 
+#include <algorithm>
+
 // A body at 40,000 units/second (10 km/s on the game's scale) moves 800 units a step here:
 // only a continuous body meets what lies between two of its poses.
 class ContinuousTest : public PhysicsTest {
@@ -138,6 +140,39 @@ TEST_F(ContinuousTest, WhatGrazesThePathIsMetAndWhatClearsItIsPassed) {
         }
         scene().Destroy(fast);
         scene().Destroy(wall);
+        Step();
+    }
+}
+
+// Each part of a body sweeps its own path: a gate on one part's path only is crossed, a wall on
+// the other part's path stops the whole body, and then a gate beyond the wall is not crossed.
+TEST_F(ContinuousTest, EachPartOfABodyMeetsWhatLiesOnItsOwnPath) {
+    for (bool wall : {false, true}) {
+        SCOPED_TRACE(wall ? "wall on the left path" : "no wall");
+        contacts->notes.clear();
+        SceneObject& gate = SpawnBox("Gate", {3, 0, 300}, {.size = {2, 4, 1}, .isTrigger = true});
+        SceneObject& late = SpawnBox("Late", {3, 0, 600}, {.size = {2, 4, 1}, .isTrigger = true});
+        SceneObject* block = wall ? &SpawnBox("Wall", {-3, 0, 450}, {.size = {2, 4, 1}}) : nullptr;
+        Record(gate, "gate");
+        Record(late, "late");
+        const RigidbodyDef def{.useGravity = false, .velocity = {0, 0, SPEED}, .continuous = true};
+        SceneObject& fast = Spawn("Fast", [&](SceneObject& o) { o.AddComponent<Rigidbody>(def); });
+        for (float x : {-3.0f, 3.0f})
+            SpawnBox(x < 0 ? "Left" : "Right", {x, 0, 0}, {.size = {1, 1, 2}}, nullptr,
+                     &fast.GetTransform());
+        Step(1);
+        const std::vector<std::string> lines = contacts->Lines();
+        auto has = [&](const char* line) {
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        };
+        EXPECT_TRUE(has("gate.Trigger(Right)"));
+        EXPECT_EQ(has("late.Trigger(Right)"), !wall);
+        EXPECT_FALSE(has("gate.Trigger(Left)"));
+        EXPECT_EQ(fast.GetTransform().Position().z < 450, wall);
+        scene().Destroy(fast);
+        scene().Destroy(gate);
+        scene().Destroy(late);
+        if (block) scene().Destroy(*block);
         Step();
     }
 }
