@@ -182,8 +182,63 @@ void Animator::CollectState(const Playing& playing, std::vector<Sampled>& out) {
     }
 }
 
+void Animator::ApplyState(const Playing& playing) {
+    const size_t index = static_cast<size_t>(playing.state);
+    const AnimState& state = _states[index];
+    if (_trackBones.size() < _states.size()) _trackBones.resize(_states.size());
+    std::vector<TrackSlot>& slots = _trackBones[index];
+    if (slots.size() != state.tracks.size()) slots.assign(state.tracks.size(), {});
+    // Every bone the state names is resolved, and what it drives marked, before any write.
+    for (size_t i = 0; i < state.tracks.size(); ++i) {
+        const BoneTrack& track = state.tracks[i];
+        int& bone = slots[i].bone;
+        if (bone < 0 || !_bones[static_cast<size_t>(bone)].object) bone = BoneIndex(track.bone);
+        if (bone < 0) continue;
+        Bone& b = _bones[static_cast<size_t>(bone)];
+        b.drivesPosition |= !track.positions.empty();
+        b.drivesRotation |= !track.rotations.empty();
+    }
+    const uint32_t pass = ++_pass;
+    const float t = StateTime(state, playing.time);
+    // The blend's own expressions at weight 0 towards the rest pose, so the bits are the
+    // blended path's.
+    auto write = [](Bone& b, Transform& tr, const std::optional<Vec3>& position,
+                    const std::optional<Quat>& rotation) {
+        if (b.drivesPosition)
+            tr.SetLocalPosition(Lerp(position ? *position : b.restPosition, b.restPosition, 0));
+        if (b.drivesRotation)
+            tr.SetLocalRotation(Slerp(rotation ? *rotation : b.restRotation, b.restRotation, 0));
+    };
+    for (size_t i = 0; i < state.tracks.size(); ++i) {
+        const int bone = slots[i].bone;
+        if (bone < 0) continue;
+        Bone& b = _bones[static_cast<size_t>(bone)];
+        // A bone named twice takes its first track.
+        if (b.writtenPass == pass) continue;
+        b.writtenPass = pass;
+        SceneObject* object = b.object.Get();
+        if (!object) continue;
+        const BoneTrack& track = state.tracks[i];
+        write(b, object->GetTransform(), SamplePosition(track, t),
+              SampleRotation(track, t, slots[i].arc));
+    }
+    // Bones driven by other states and not named by this one go back to rest.
+    for (Bone& b : _bones) {
+        if (b.writtenPass == pass || !(b.drivesPosition || b.drivesRotation)) continue;
+        if (SceneObject* object = b.object.Get())
+            write(b, object->GetTransform(), std::nullopt, std::nullopt);
+    }
+}
+
 void Animator::ApplyPose() {
     if (_current.state < 0) return;
+    // One keyed state and no fade, as most animators are most of the time: its tracks go to
+    // their bones directly, without gathering both sources by bone.
+    if (!_fadeFromSnapshot && _next.state < 0 &&
+        !_states[static_cast<size_t>(_current.state)].sample) {
+        ApplyState(_current);
+        return;
+    }
     for (Sampled& s : _fromSampled) s.seen = false;
     for (Sampled& s : _toSampled) s.seen = false;
     // Every bone either source names is resolved first, so its rest pose is known before any

@@ -78,6 +78,7 @@ private:
         // the playing states do not key it), so nothing is left half way after a fade.
         bool drivesPosition = false;
         bool drivesRotation = false;
+        uint32_t writtenPass = 0;
     };
 
     // One source's values for a bone (by index in _bones); its first entry for the bone wins.
@@ -100,6 +101,8 @@ private:
     void Collect(const Pose& pose, std::vector<Sampled>& out);
     void CollectState(const Playing& playing, std::vector<Sampled>& out);
     void ApplyPose();
+    // ApplyPose for one state alone, without a fade: the same writes.
+    void ApplyState(const Playing& playing);
 
     std::vector<AnimState> _states;
     std::string _defaultState;
@@ -119,6 +122,7 @@ private:
     };
     std::vector<std::vector<TrackSlot>> _trackBones;
     std::vector<Sampled> _fromSampled, _toSampled;
+    uint32_t _pass = 0; // ApplyState's count, to tell the bones it wrote this time
     AnimatorUpdateMode _updateMode;
     bool _registered = false;
 };

@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <bit>
 
 Transform& Transform::Root() {
     Transform* t = this;
@@ -36,6 +37,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
         _localRotation = parent ? (parent->Rotation().Inverse() * rotation).Normalized() : rotation;
         _localPosition = parent ? parent->InverseTransformPoint(position) : position;
     }
+    NoteLocalValues();
     ++_version;
     InvalidateWorld();
     _owner->OnParentChanged();
@@ -70,18 +72,30 @@ void Transform::ComputeWorld() const {
 
 void Transform::SetLocalPosition(Vec3 p) {
     _localPosition = p;
+    NoteLocalValues();
     ++_version;
     InvalidateWorld();
 }
 void Transform::SetLocalRotation(Quat q) {
     _localRotation = q.Normalized();
+    NoteLocalValues();
     ++_version;
     InvalidateWorld();
 }
 void Transform::SetLocalScale(Vec3 s) {
     _localScale = s;
+    NoteLocalValues();
     ++_version;
     InvalidateWorld();
+}
+
+void Transform::NoteLocalValues() {
+    constexpr uint32_t ONE = std::bit_cast<uint32_t>(1.0f);
+    auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    const Vec3 p = _localPosition, s = _localScale;
+    const Quat q = _localRotation;
+    _identity = (bits(p.x) | bits(p.y) | bits(p.z) | bits(q.x) | bits(q.y) | bits(q.z)) == 0 &&
+                bits(q.w) == ONE && bits(s.x) == ONE && bits(s.y) == ONE && bits(s.z) == ONE;
 }
 
 Vec3 Transform::LossyScale() const {
@@ -113,8 +127,15 @@ void Transform::Rotate(Vec3 axis, float degrees, bool selfSpace) {
 // moved, every step. The products are the same in the same order.
 Vec3 Transform::TransformPoint(Vec3 local) const {
     Vec3 p = local;
-    for (const Transform* t = this; t; t = t->_parent)
-        p = t->_localPosition + t->_localRotation * ::Scale(t->_localScale, p);
+    for (const Transform* t = this; t; t = t->_parent) {
+        // Through a grouping level the product of a finite point is the point itself, but for
+        // a zero's sign, which the +0 of its position makes +0: the same bits as p + 0.
+        const bool finite = (p.x - p.x) + (p.y - p.y) + (p.z - p.z) == 0.0f;
+        if (t->_identity && finite)
+            p = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};
+        else
+            p = t->_localPosition + t->_localRotation * ::Scale(t->_localScale, p);
+    }
     return p;
 }
 

@@ -72,6 +72,8 @@ private:
     // The world pose below this transform moved: forget the cached poses of the subtree.
     void InvalidateWorld();
     void ComputeWorld() const;
+    // After any write to the local values: whether they are exactly no move, turn or scale.
+    void NoteLocalValues();
 
     SceneObject* _owner;
     Transform* _parent = nullptr;
@@ -80,6 +82,9 @@ private:
     Quat _localRotation;
     Vec3 _localScale = Vec3::One();
     uint32_t _version = 0;
+    // The local values are +0 position, the identity rotation and unit scale, to the bit (a
+    // grouping object): TransformPoint passes a point through it as it is.
+    bool _identity = true;
     // The world pose as last computed. A valid cache implies valid caches all the way up, so an
     // invalidation can stop at a transform already invalid.
     mutable Vec3 _worldPosition;

@@ -171,3 +171,69 @@ TEST(AnimStateTime, LoopTimeIsTheExactRemainder) {
         }
     }
 }
+
+// A state alone is posed straight from its tracks; the same state given a function (which adds
+// nothing) goes the blended way. Both must write the same bits, frame after frame: a bone keyed
+// twice, a bone driven before and not keyed now, a bone on a bone.
+TEST_F(AnimatorTest, AStateAlonePosesTheBonesAsTheBlendDoes) {
+    const BoneTrack turn{
+        .bone = "Arm",
+        .rotations = {{0, Quat::Euler({-160, 0, 0})}, {0.8f, Quat::Euler({-110, 0, 0})}}};
+    const BoneTrack lift{.bone = "Hand", .positions = {{0, {0, 0, 0}}, {0.5f, {0, 1, -0.25f}}}};
+    const BoneTrack both{.bone = "Arm",
+                         .positions = {{0, {1, 0, 0}}},
+                         .rotations = {{0, Quat::AngleAxis(30, {0, 1, 0})}}};
+    struct Case {
+        const char* what;
+        std::vector<AnimState> states; // the first plays, then the second
+    };
+    const Case cases[] = {
+        {"a loop on two bones",
+         {{.name = "A", .length = 0.8f, .loop = true, .tracks = {turn, lift}}}},
+        {"a bone keyed twice: the first track wins",
+         {{.name = "A", .length = 0.8f, .loop = true, .tracks = {turn, both}}}},
+        {"a bone driven before goes back to rest",
+         {{.name = "A", .length = 0.8f, .loop = true, .tracks = {turn, both}},
+          {.name = "B", .length = 0.5f, .tracks = {lift}}}},
+    };
+    auto poseOf = [](const Transform& t) {
+        const Vec3 p = t.LocalPosition();
+        const Quat q = t.LocalRotation();
+        return std::vector<float>{p.x, p.y, p.z, q.x, q.y, q.z, q.w};
+    };
+    for (const Case& c : cases) {
+        std::vector<Transform*> arms, hands;
+        std::vector<Animator*> animators;
+        for (bool blended : {false, true}) {
+            AnimatorDef def{.states = c.states};
+            if (blended)
+                for (AnimState& s : def.states) s.sample = [](float, Pose&) {};
+            SceneObject& man = Spawn("Man", [&](SceneObject& o) { o.AddComponent<Animator>(def); });
+            Transform& arm = Spawn("Arm", {}, &man.GetTransform()).GetTransform();
+            arm.SetLocalPosition({0.5f, 0, 0});
+            arm.SetLocalRotation(Quat::AngleAxis(10, {0, 0, 1}));
+            Transform& hand = Spawn("Hand", {}, &arm).GetTransform();
+            hand.SetLocalPosition({0, -1, 0});
+            arms.push_back(&arm);
+            hands.push_back(&hand);
+            animators.push_back(man.GetComponent<Animator>());
+        }
+        const std::vector<float> rest = poseOf(*arms[0]);
+        bool moved = false;
+        for (int frame = 0; frame < 80; ++frame) {
+            if (frame == 40 && c.states.size() > 1)
+                for (Animator* a : animators) a->Play(c.states[1].name);
+            Step();
+            for (auto* bones : {&arms, &hands}) {
+                const std::vector<float> direct = poseOf(*(*bones)[0]);
+                const std::vector<float> blended = poseOf(*(*bones)[1]);
+                ASSERT_EQ(std::memcmp(direct.data(), blended.data(), sizeof(float) * 7), 0)
+                    << c.what << ", frame " << frame;
+            }
+            moved |= poseOf(*arms[0]) != rest;
+        }
+        EXPECT_TRUE(moved) << c.what << ": the bones were posed";
+        for (Animator* a : animators) scene().Destroy(a->GetObject());
+        Step();
+    }
+}

@@ -2,6 +2,9 @@
 #include "tests/support/SceneTest.h"
 #include "tests/support/Vec3Near.h"
 
+#include <cstring>
+#include <limits>
+
 namespace {} // namespace
 
 class TransformTest : public SceneTest {};
@@ -63,4 +66,39 @@ TEST_F(TransformTest, EveryWriteMovesTheVersionOn) {
     v = t.Version();
     t.SetLocalRotation(Quat::Euler({0, 10, 0}));
     EXPECT_NE(t.Version(), v);
+}
+
+// A grouping level (no move, turn or scale) is passed through without its product; the point
+// must come out with the very bits the product gives, zeros' signs, infinities and NaNs too,
+// and a level written back to exactly nothing counts as grouping again.
+TEST_F(TransformTest, PointsThroughGroupingLevelsKeepTheProductsBits) {
+    Transform& root = Spawn("root").GetTransform();
+    root.SetLocalPosition({3, -0.0f, 1});
+    Transform& group = Spawn("group", {}, &root).GetTransform();
+    Transform& moved = Spawn("moved", {}, &group).GetTransform();
+    moved.SetLocalPosition({0, 1, 0});
+    moved.SetLocalPosition({}); // back to nothing
+    Transform& negZero = Spawn("negZero", {}, &moved).GetTransform();
+    negZero.SetLocalPosition({-0.0f, 0, 0}); // not +0: a real product
+    Transform& leaf = Spawn("leaf", {}, &negZero).GetTransform();
+    Transform& top = Spawn("top").GetTransform(); // a grouping level at the scene root
+
+    auto byProducts = [](const Transform& from, Vec3 p) {
+        for (const Transform* t = &from; t; t = t->Parent())
+            p = t->LocalPosition() + t->LocalRotation() * Scale(t->LocalScale(), p);
+        return p;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vec3 points[] = {{0, 0, 0},       {-0.0f, -0.0f, -0.0f}, {-0.0f, 1, -0.0f},
+                           {1e-30f, -2, 3}, {-0.0f, -0.0f, 5},     {inf, 0, 1},
+                           {0, -inf, 0},    {nan, 0, 0},           {1e30f, 1e30f, -1e30f}};
+    for (const Transform* from : {&leaf, &negZero, &moved, &group, &top}) {
+        for (Vec3 p : points) {
+            const Vec3 got = from->TransformPoint(p);
+            const Vec3 want = byProducts(*from, p);
+            EXPECT_EQ(std::memcmp(&got, &want, sizeof(Vec3)), 0)
+                << from->GetObject().Name() << " (" << p.x << ", " << p.y << ", " << p.z << ")";
+        }
+    }
 }
