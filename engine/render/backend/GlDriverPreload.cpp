@@ -12,6 +12,22 @@ using CloseDisplayFn = int (*)(void*);
 using DefaultScreenFn = int (*)(void*);
 using GetFbConfigsFn = void** (*)(void*, int, int*);
 using FreeFn = int (*)(void*);
+using ChooseFbConfigFn = void** (*)(void*, int, const int*, int*);
+using CreateContextFn = void* (*)(void*, void*, int, void*, int);
+using CreatePbufferFn = unsigned long (*)(void*, void*, const int*);
+using MakeCurrentFn = int (*)(void*, unsigned long, unsigned long, void*);
+using DestroyContextFn = void (*)(void*, void*);
+using DestroyPbufferFn = void (*)(void*, unsigned long);
+using ProcAddressFn = void* (*)(const unsigned char*);
+using CreateShaderFn = unsigned (*)(unsigned);
+using ShaderSourceFn = void (*)(unsigned, int, const char* const*, const int*);
+using CompileShaderFn = void (*)(unsigned);
+using DeleteShaderFn = void (*)(unsigned);
+
+// The GLX and GL values used, from their headers.
+constexpr int GLX_DRAWABLE_TYPE = 0x8010, GLX_PBUFFER_BIT = 0x4, GLX_RGBA_TYPE = 0x8014;
+constexpr int GLX_PBUFFER_WIDTH = 0x8041, GLX_PBUFFER_HEIGHT = 0x8040, GLX_NONE = 0;
+constexpr unsigned GL_VERTEX_SHADER = 0x8B31;
 
 bool Set(const char* name) {
     const char* value = std::getenv(name);
@@ -25,7 +41,52 @@ bool WindowThroughX11() {
         return std::strcmp(driver, "x11") == 0;
     return !Set("WAYLAND_DISPLAY");
 }
+template <typename Fn>
+Fn Symbol(void* library, const char* name) {
+    return reinterpret_cast<Fn>(dlsym(library, name));
+}
 } // namespace
+
+// Mesa sets its shader compiler up at the first compile in the process and keeps it while any
+// context is alive: a small context here compiles one shader and stays until the window's
+// context has made its own programs, whose first compile then skips that set-up.
+void GlDriverPreload::WarmCompiler(void* display, int screen) {
+    const auto choose = Symbol<ChooseFbConfigFn>(_gl, "glXChooseFBConfig");
+    const auto create = Symbol<CreateContextFn>(_gl, "glXCreateNewContext");
+    const auto pbuffer = Symbol<CreatePbufferFn>(_gl, "glXCreatePbuffer");
+    const auto current = Symbol<MakeCurrentFn>(_gl, "glXMakeContextCurrent");
+    const auto proc = Symbol<ProcAddressFn>(_gl, "glXGetProcAddress");
+    const auto free = Symbol<FreeFn>(_x11, "XFree");
+    if (!choose || !create || !pbuffer || !current || !proc || !free) return;
+    const int wanted[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_NONE};
+    int count = 0;
+    void** configs = choose(display, screen, wanted, &count);
+    if (!configs) return;
+    if (count > 0) {
+        _context = create(display, configs[0], GLX_RGBA_TYPE, nullptr, 1);
+        const int size[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, GLX_NONE};
+        if (_context) _pbuffer = pbuffer(display, configs[0], size);
+    }
+    free(configs);
+    if (!_context || !_pbuffer || !current(display, _pbuffer, _pbuffer, _context)) return;
+    const auto make = reinterpret_cast<CreateShaderFn>(
+        proc(reinterpret_cast<const unsigned char*>("glCreateShader")));
+    const auto source = reinterpret_cast<ShaderSourceFn>(
+        proc(reinterpret_cast<const unsigned char*>("glShaderSource")));
+    const auto compile = reinterpret_cast<CompileShaderFn>(
+        proc(reinterpret_cast<const unsigned char*>("glCompileShader")));
+    const auto drop = reinterpret_cast<DeleteShaderFn>(
+        proc(reinterpret_cast<const unsigned char*>("glDeleteShader")));
+    if (make && source && compile && drop) {
+        const char* text = "#version 100\nvoid main() { gl_Position = vec4(0.0); }\n";
+        if (const unsigned shader = make(GL_VERTEX_SHADER)) {
+            source(shader, 1, &text, nullptr);
+            compile(shader);
+            drop(shader);
+        }
+    }
+    current(display, 0, 0, nullptr);
+}
 
 void GlDriverPreload::Start(GlDriverPreload& preload) {
     if (preload._worker.joinable() || !WindowThroughX11()) return;
@@ -49,11 +110,20 @@ void GlDriverPreload::Start(GlDriverPreload& preload) {
             preload._loaded = count > 0;
             free(list);
         }
+        if (preload._loaded) preload.WarmCompiler(display, screen(display));
     });
 }
 
 void GlDriverPreload::Finish() {
     if (_worker.joinable()) _worker.join();
+    if (_display && _context)
+        if (auto destroy = Symbol<DestroyContextFn>(_gl, "glXDestroyContext"))
+            destroy(_display, _context);
+    if (_display && _pbuffer)
+        if (auto destroy = Symbol<DestroyPbufferFn>(_gl, "glXDestroyPbuffer"))
+            destroy(_display, _pbuffer);
+    _context = nullptr;
+    _pbuffer = 0;
     if (_display)
         if (auto close = reinterpret_cast<CloseDisplayFn>(dlsym(_x11, "XCloseDisplay")))
             close(_display);

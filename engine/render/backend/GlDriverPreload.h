@@ -2,7 +2,9 @@
 // with LLVM) is most of a window's opening, and the window cannot begin it before the video
 // system is up; a worker of its own asks the GL library SDL loads for the display's frame-buffer
 // configurations, which loads the driver the display names, and the window opened later finds
-// it loaded. Best effort: without X11, the library or the display, nothing is loaded.
+// it loaded; then it compiles a shader in a small context of its own, kept until Finish, so the
+// window's first program finds the driver's compiler set up. Best effort: without X11, the
+// library or the display, nothing is loaded.
 #pragma once
 
 #include <thread>
@@ -12,8 +14,9 @@ public:
     GlDriverPreload() = default;
     // Starts the worker where a window would open on X11 through the default GL library.
     static void Start(GlDriverPreload& preload);
-    // Waits for the worker and lets its display connection go: once the window has its context
-    // the driver stays loaded by that. Safe to call more than once.
+    // Waits for the worker and lets its context and display connection go: call it once the
+    // window's context has made its first programs, which keeps the driver loaded and its
+    // compiler set up. Safe to call more than once.
     void Finish();
     ~GlDriverPreload() { Finish(); }
     GlDriverPreload(const GlDriverPreload&) = delete;
@@ -27,5 +30,9 @@ private:
     void* _x11 = nullptr;
     void* _gl = nullptr;
     void* _display = nullptr;
+    void* _context = nullptr; // kept until Finish, so the compiler stays set up
+    unsigned long _pbuffer = 0;
     bool _loaded = false;
+
+    void WarmCompiler(void* display, int screen);
 };

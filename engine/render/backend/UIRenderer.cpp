@@ -49,8 +49,11 @@ uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
     vec4 t = texture(uTex, vUV);
-    // Mode 1 is glyph coverage in the red channel; otherwise an image times the colour.
-    vec4 c = vParams.y > 0.5 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+    // Mode 1 is glyph coverage in the red channel, mode 2 a plain colour over whatever texture
+    // its batch has bound; otherwise an image times the colour.
+    vec4 c = vParams.y > 1.5   ? vColor
+             : vParams.y > 0.5 ? vec4(vColor.rgb, vColor.a * t.r)
+                               : vColor * t;
     float r = vParams.x;
     if (r > 0.0) {
         vec2 q = abs(vShape.xy) - (vShape.zw - vec2(r));
@@ -68,8 +71,13 @@ struct Vertex {
     float radius, mode;
 };
 
+// A plain colour reads no texture, so its quads join any batch: the loading screen is one draw
+// with one texture, and the software rasteriser builds one fragment routine for it, not two.
+constexpr GLuint PLAIN = 0;
+constexpr float PLAIN_MODE = 2;
+
 struct Batch {
-    GLuint texture = 0;
+    GLuint texture = PLAIN; // PLAIN while only plain quads are in it
     int firstQuad = 0;
     int quads = 0;
 };
@@ -125,6 +133,7 @@ struct UIRenderer::Impl : OverlayPainter {
     void WarnOnce(const std::string& what);
 
     void Quad(GLuint texture, Rect r, Rect uv, UIColor c, float radius, float mode);
+    bool ClearsForFirstQuad();
     void Flush();
 
     void DrawItem(const UIDrawItem& item, float dy);
@@ -135,11 +144,11 @@ struct UIRenderer::Impl : OverlayPainter {
     int ScreenWidth() const override { return width; }
     int ScreenHeight() const override { return height; }
     void FillRect(Rect rect, UIColor color, float cornerRadius) override {
-        Quad(white, rect, {0, 0, 1, 1}, color, cornerRadius, 0);
+        Quad(PLAIN, rect, {0, 0, 1, 1}, color, cornerRadius, PLAIN_MODE);
     }
     void DrawTexture(Rect rect, std::string_view name, UIColor tint) override {
         const Texture* t = AssetTexture(name);
-        Quad(t ? t->id : white, rect, {0, 0, 1, 1}, tint, 0, 0);
+        Quad(t ? t->id : PLAIN, rect, {0, 0, 1, 1}, tint, 0, t ? 0 : PLAIN_MODE);
     }
     void DrawText(std::string_view text, Rect rect, float pixels, UIColor color,
                   TextAlignment alignment) override {
@@ -249,8 +258,11 @@ void UIRenderer::Impl::UploadGlyph(const Texture& texture, const GlyphAtlas& atl
 
 void UIRenderer::Impl::Quad(GLuint texture, Rect r, Rect uv, UIColor c, float radius, float mode) {
     if (r.width <= 0 || r.height <= 0 || c.a <= 0) return;
-    if (batches.empty() || batches.back().texture != texture)
+    if (batches.empty() ||
+        (texture != PLAIN && batches.back().texture != PLAIN && batches.back().texture != texture))
         batches.push_back({texture, static_cast<int>(vertices.size() / 4), 0});
+    else if (batches.back().texture == PLAIN)
+        batches.back().texture = texture;
     ++batches.back().quads;
     const float hw = r.width * 0.5f, hh = r.height * 0.5f;
     radius = std::min(radius, std::min(hw, hh));
@@ -268,6 +280,20 @@ void UIRenderer::Impl::Quad(GLuint texture, Rect r, Rect uv, UIColor c, float ra
     vertex(r.XMax(), r.y, u1, v1, hw, -hh);
     vertex(r.XMax(), r.YMax(), u1, v0, hw, hh);
     vertex(r.x, r.YMax(), u0, v0, -hw, hh);
+}
+
+// A first quad that is plain, opaque and covers the whole framebuffer (a screen's background)
+// is a clear: the same pixels, without shading and blending every one of them.
+bool UIRenderer::Impl::ClearsForFirstQuad() {
+    const Vertex* v = vertices.data();
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    if (v[0].mode != PLAIN_MODE || v[0].a < 1 || v[0].radius != 0) return false;
+    // Corners in Quad's order, unturned and at or beyond the framebuffer's edges.
+    if (v[0].x > 0 || v[0].y > 0 || v[2].x < w || v[2].y < h) return false;
+    if (v[1].x != v[2].x || v[1].y != v[0].y || v[3].x != v[0].x || v[3].y != v[2].y) return false;
+    glClearColor(v[0].r, v[0].g, v[0].b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return true;
 }
 
 void UIRenderer::Impl::Flush() {
@@ -290,8 +316,13 @@ void UIRenderer::Impl::Flush() {
     glBindVertexArray(vao);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
     glActiveTexture(GL_TEXTURE0);
-    for (const Batch& b : batches) {
-        glBindTexture(GL_TEXTURE_2D, b.texture);
+    for (Batch& b : batches) {
+        if (b.firstQuad == 0 && ClearsForFirstQuad()) {
+            ++b.firstQuad;
+            --b.quads;
+        }
+        if (b.quads == 0) continue;
+        glBindTexture(GL_TEXTURE_2D, b.texture == PLAIN ? white : b.texture);
         glDrawElements(GL_TRIANGLES, b.quads * 6, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<size_t>(b.firstQuad) * 6 * 4));
         ++drawCalls;
@@ -367,12 +398,12 @@ void UIRenderer::Impl::DrawItem(const UIDrawItem& item, float dy) {
     switch (item.kind) {
     case UIDrawItem::Kind::Image: {
         const Texture* t = AssetTexture(item.image);
-        Quad(t ? t->id : white, rect, {0, 0, 1, 1}, item.color, t ? 0 : radius, 0);
+        Quad(t ? t->id : PLAIN, rect, {0, 0, 1, 1}, item.color, t ? 0 : radius, t ? 0 : PLAIN_MODE);
         break;
     }
     case UIDrawItem::Kind::RawImage: {
         const Texture* t = AssetTexture(item.image);
-        Quad(t ? t->id : white, rect, item.uvRect, item.color, radius * 0.5f, 0);
+        Quad(t ? t->id : PLAIN, rect, item.uvRect, item.color, radius * 0.5f, t ? 0 : PLAIN_MODE);
         break;
     }
     case UIDrawItem::Kind::Text:

@@ -1,7 +1,9 @@
-// The GL driver loaded ahead of the window: the window then opens and draws through it, and
-// the preload's own display going away leaves the window's driver in place; where SDL would not
+// The GL driver loaded ahead of the window: the window then opens, compiles and draws through
+// it, and the preload's own context and display going away leave the window's driver and its
+// compiler in place; where SDL would not
 // open the window through X11 and the default GL library, nothing is loaded.
 #include "engine/render/backend/GlDriverPreload.h"
+#include "engine/render/backend/GLUtil.h"
 #include "engine/render/backend/Screenshot.h"
 #include "engine/render/backend/Window.h"
 #include "tests/support/VirtualDisplay.h"
@@ -46,9 +48,19 @@ TEST(GlDriverPreload, TheWindowDrawsThroughThePreloadedDriverAfterItsDisplayIsGo
     std::unique_ptr<Window> window =
         Window::Open({.width = 32, .height = 32, .vsync = false, .hidden = true}, error);
     ASSERT_NE(window, nullptr) << error;
+    // One program made while the preload's context is there, as the canvas's is, one after.
+    const char* vs = "#version 300 es\nvoid main() { gl_Position = vec4(0.0); }\n";
+    const char* fs = "#version 300 es\nprecision highp float;\nout vec4 c;\n"
+                     "void main() { c = vec4(1.0); }\n";
+    const unsigned before = gl_util::MakeProgram("before", vs, fs);
     preload.Finish();
     EXPECT_TRUE(preload.Loaded());
     preload.Finish(); // a second time is nothing
+    const unsigned after = gl_util::MakeProgram("after", vs, fs);
+    EXPECT_NE(before, 0u);
+    EXPECT_NE(after, 0u);
+    glDeleteProgram(before);
+    glDeleteProgram(after);
     glViewport(0, 0, 32, 32);
     glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
