@@ -24,10 +24,10 @@ using ShaderSourceFn = void (*)(unsigned, int, const char* const*, const int*);
 using CompileShaderFn = void (*)(unsigned);
 using DeleteShaderFn = void (*)(unsigned);
 
-// The GLX and GL values used, from their headers.
-constexpr int GLX_DRAWABLE_TYPE = 0x8010, GLX_PBUFFER_BIT = 0x4, GLX_RGBA_TYPE = 0x8014;
-constexpr int GLX_PBUFFER_WIDTH = 0x8041, GLX_PBUFFER_HEIGHT = 0x8040, GLX_NONE = 0;
-constexpr unsigned GL_VERTEX_SHADER = 0x8B31;
+// The GLX and GL values used, from their headers (named apart from those headers' macros).
+constexpr int DRAWABLE_TYPE = 0x8010, PBUFFER_BIT = 0x4, RGBA_TYPE = 0x8014;
+constexpr int PBUFFER_WIDTH = 0x8041, PBUFFER_HEIGHT = 0x8040, LIST_END = 0;
+constexpr unsigned VERTEX_SHADER = 0x8B31;
 
 bool Set(const char* name) {
     const char* value = std::getenv(name);
@@ -58,13 +58,13 @@ void GlDriverPreload::WarmCompiler(void* display, int screen) {
     const auto proc = Symbol<ProcAddressFn>(_gl, "glXGetProcAddress");
     const auto free = Symbol<FreeFn>(_x11, "XFree");
     if (!choose || !create || !pbuffer || !current || !proc || !free) return;
-    const int wanted[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_NONE};
+    const int wanted[] = {DRAWABLE_TYPE, PBUFFER_BIT, LIST_END};
     int count = 0;
     void** configs = choose(display, screen, wanted, &count);
     if (!configs) return;
     if (count > 0) {
-        _context = create(display, configs[0], GLX_RGBA_TYPE, nullptr, 1);
-        const int size[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, GLX_NONE};
+        _context = create(display, configs[0], RGBA_TYPE, nullptr, 1);
+        const int size[] = {PBUFFER_WIDTH, 1, PBUFFER_HEIGHT, 1, LIST_END};
         if (_context) _pbuffer = pbuffer(display, configs[0], size);
     }
     free(configs);
@@ -79,7 +79,7 @@ void GlDriverPreload::WarmCompiler(void* display, int screen) {
         proc(reinterpret_cast<const unsigned char*>("glDeleteShader")));
     if (make && source && compile && drop) {
         const char* text = "#version 100\nvoid main() { gl_Position = vec4(0.0); }\n";
-        if (const unsigned shader = make(GL_VERTEX_SHADER)) {
+        if (const unsigned shader = make(VERTEX_SHADER)) {
             source(shader, 1, &text, nullptr);
             compile(shader);
             drop(shader);

@@ -19,7 +19,7 @@
 namespace {
 
 // A twelfth of the reference screen: one pixel is 12 reference units.
-constexpr int W = 90, H = 160;
+constexpr int VIEW_W = 90, VIEW_H = 160;
 
 // Colours on whole 8-bit levels, so a drawn pixel has one right value.
 constexpr UIColor BEHIND{0.2f, 0.4f, 0.6f, 1};
@@ -31,13 +31,14 @@ protected:
     void SetUp() override {
         if (!display.Ok()) GTEST_SKIP() << "no virtual display: " << display.Error();
         std::string error;
-        window = Window::Open({.width = W, .height = H, .vsync = false, .hidden = true}, error);
+        window = Window::Open({.width = VIEW_W, .height = VIEW_H, .vsync = false, .hidden = true},
+                              error);
         ASSERT_NE(window, nullptr) << error;
         std::unique_ptr<Font> font =
             Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", error);
         ASSERT_NE(font, nullptr) << error;
         renderer = std::make_unique<UIRenderer>(std::move(font), nullptr);
-        engine.GetScreen().SetSize(W, H);
+        engine.GetScreen().SetSize(VIEW_W, VIEW_H);
         canvas = &MakeCanvas();
     }
     void TearDown() override { renderer.reset(); }
@@ -48,11 +49,11 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT);
         UIRenderList list;
         list.Build(scene());
-        renderer->Draw(list, {}, W, H);
-        return ReadFramePixels(W, H);
+        renderer->Draw(list, {}, VIEW_W, VIEW_H);
+        return ReadFramePixels(VIEW_W, VIEW_H);
     }
     static int Channel(const FramePixels& px, int x, int y, int c) {
-        return px.rgba[static_cast<size_t>(y * W + x) * 4 + c];
+        return px.rgba[static_cast<size_t>(y * VIEW_W + x) * 4 + c];
     }
     static Recipe Plain(UIColor color) {
         return [color](SceneObject& o) { o.AddComponent<Image>(ImageDef{.color = color}); };
@@ -95,10 +96,10 @@ TEST_F(UIView, ABackgroundIsAClearOnlyWhereItWouldCoverEveryPixel) {
         const UIColor seen{PANEL.r * c.alpha + BEHIND.r * (1 - c.alpha),
                            PANEL.g * c.alpha + BEHIND.g * (1 - c.alpha),
                            PANEL.b * c.alpha + BEHIND.b * (1 - c.alpha), 1};
-        for (int y : {0, H / 2, H - 1}) {
+        for (int y : {0, VIEW_H / 2, VIEW_H - 1}) {
             for (int x = 0; x < c.firstPanelColumn; ++x) ExpectColour(px, x, y, BEHIND);
             ExpectColour(px, c.firstPanelColumn, y, seen);
-            ExpectColour(px, W - 1, y, seen);
+            ExpectColour(px, VIEW_W - 1, y, seen);
         }
         ExpectColour(px, 45, 160 - 45, BOX);
         scene().Destroy(panel);
@@ -115,11 +116,11 @@ TEST_F(UIView, PlainRectsInATextsBatchKeepTheirColour) {
     Element("Box", *canvas, Box(480, 240, 120, 120), Plain(BOX));
     const FramePixels px = Draw();
     // Box(480, 240) reaches from 40 to 50 pixels across and 20 to 30 up from the bottom.
-    ExpectColour(px, 45, H - 25, BOX);
-    ExpectColour(px, 45, H / 2, PANEL);
+    ExpectColour(px, 45, VIEW_H - 25, BOX);
+    ExpectColour(px, 45, VIEW_H / 2, PANEL);
     int lit = 0; // the label's white pixels
-    for (int y = 0; y < H / 2; ++y)
-        for (int x = 0; x < W; ++x) lit += Channel(px, x, y, 2) > 200;
+    for (int y = 0; y < VIEW_H / 2; ++y)
+        for (int x = 0; x < VIEW_W; ++x) lit += Channel(px, x, y, 2) > 200;
     EXPECT_GT(lit, 20);
     // The background is cleared; the label and the box share one draw.
     EXPECT_EQ(renderer->DrawCalls(), 1);
