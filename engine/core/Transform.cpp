@@ -130,8 +130,7 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
     for (const Transform* t = this; t; t = t->_parent) {
         // Through a grouping level the product of a finite point is the point itself, but for
         // a zero's sign, which the +0 of its position makes +0: the same bits as p + 0.
-        const bool finite = (p.x - p.x) + (p.y - p.y) + (p.z - p.z) == 0.0f;
-        if (t->_identity && finite)
+        if (t->_identity && (p.x - p.x) + (p.y - p.y) + (p.z - p.z) == 0.0f) // finite
             p = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};
         else
             p = t->_localPosition + t->_localRotation * ::Scale(t->_localScale, p);
