@@ -149,6 +149,11 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
     while (n > 0) {
         const Transform& t = *chain[--n];
+        // Back through a grouping level a finite point with no zero comes out as it went in;
+        // a zero's sign there depends on the product, which then runs.
+        if (t._identity && (p.x - p.x) + (p.y - p.y) + (p.z - p.z) == 0.0f && p.x != 0 &&
+            p.y != 0 && p.z != 0)
+            continue;
         Vec3 q = t._localRotation.Inverse() * (p - t._localPosition);
         p = {safeDiv(q.x, t._localScale.x), safeDiv(q.y, t._localScale.y),
              safeDiv(q.z, t._localScale.z)};
