@@ -130,8 +130,7 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
     for (const Transform* t = this; t; t = t->_parent) {
         // Through a grouping level the product of a finite point is the point itself, but for
         // a zero's sign, which the +0 of its position makes +0: the same bits as p + 0.
-        const bool finite = (p.x - p.x) + (p.y - p.y) + (p.z - p.z) == 0.0f;
-        if (t->_identity && finite)
+        if (t->_identity && (p.x - p.x) + (p.y - p.y) + (p.z - p.z) == 0.0f) // finite
             p = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};
         else
             p = t->_localPosition + t->_localRotation * ::Scale(t->_localScale, p);
@@ -150,6 +149,11 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
     while (n > 0) {
         const Transform& t = *chain[--n];
+        // Back through a grouping level a finite point with no zero comes out as it went in;
+        // a zero's sign there depends on the product, which then runs.
+        if (t._identity && (p.x - p.x) + (p.y - p.y) + (p.z - p.z) == 0.0f && p.x != 0 &&
+            p.y != 0 && p.z != 0)
+            continue;
         Vec3 q = t._localRotation.Inverse() * (p - t._localPosition);
         p = {safeDiv(q.x, t._localScale.x), safeDiv(q.y, t._localScale.y),
              safeDiv(q.z, t._localScale.z)};

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {} // namespace
 
@@ -92,13 +93,29 @@ TEST_F(TransformTest, PointsThroughGroupingLevelsKeepTheProductsBits) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Vec3 points[] = {{0, 0, 0},       {-0.0f, -0.0f, -0.0f}, {-0.0f, 1, -0.0f},
                            {1e-30f, -2, 3}, {-0.0f, -0.0f, 5},     {inf, 0, 1},
-                           {0, -inf, 0},    {nan, 0, 0},           {1e30f, 1e30f, -1e30f}};
+                           {0, -inf, 0},    {nan, 0, 0},           {1e30f, 1e30f, -1e30f},
+                           {2, -0.0f, 0},   {-1, 0, -0.0f},        {4, 0, 0}};
+    auto backByProducts = [](const Transform& from, Vec3 p) {
+        std::vector<const Transform*> chain;
+        for (const Transform* t = &from; t; t = t->Parent()) chain.push_back(t);
+        for (auto t = chain.rbegin(); t != chain.rend(); ++t) {
+            const Vec3 q = (*t)->LocalRotation().Inverse() * (p - (*t)->LocalPosition());
+            const Vec3 s = (*t)->LocalScale();
+            p = {s.x != 0 ? q.x / s.x : 0, s.y != 0 ? q.y / s.y : 0, s.z != 0 ? q.z / s.z : 0};
+        }
+        return p;
+    };
     for (const Transform* from : {&leaf, &negZero, &moved, &group, &top}) {
         for (Vec3 p : points) {
             const Vec3 got = from->TransformPoint(p);
             const Vec3 want = byProducts(*from, p);
             EXPECT_EQ(std::memcmp(&got, &want, sizeof(Vec3)), 0)
                 << from->GetObject().Name() << " (" << p.x << ", " << p.y << ", " << p.z << ")";
+            const Vec3 back = from->InverseTransformPoint(p);
+            const Vec3 wantBack = backByProducts(*from, p);
+            EXPECT_EQ(std::memcmp(&back, &wantBack, sizeof(Vec3)), 0)
+                << "back from " << from->GetObject().Name() << " (" << p.x << ", " << p.y << ", "
+                << p.z << ")";
         }
     }
 }
