@@ -613,7 +613,7 @@ void BodySync::ApplyPending(float dt) {
         }
         const RigidbodyDef& d = b->body->_def;
         btRigidBody& r = *b->rigid;
-        // A sleeping body nothing was asked of (most props, every step): the asks below would
+        // A sleeping body nothing was asked of (a prop at rest, every step): the asks below would
         // wake nothing and add nothing.
         if (!NothingAsked(*b) || r.isActive()) {
             const Vec3 spread = (b->pendingForce / d.mass + b->pendingAcceleration) * dt;
