@@ -87,7 +87,7 @@ void Enlist(std::vector<State*>& list, State* s) {
 }
 } // namespace
 
-BodySync::BodySync(btDiscreteDynamicsWorld& world, btCollisionDispatcher& dispatcher)
+BodySync::BodySync(BoundsRefreshWorld& world, btCollisionDispatcher& dispatcher)
     : _world(world), _dispatcher(dispatcher) {
     _world.setGravity(ToBt(_gravity));
 }
@@ -187,8 +187,8 @@ void BodySync::BuildShape(ColliderState& c) {
         bool in = c.objectInWorld;
         if (in) RemoveObject(c);
         c.object->setCollisionShape(c.shape.get());
-        c.tag.boundsStale = true;
         if (in) AddObject(c);
+        _world.MarkStale(*c.object);
     }
 }
 
@@ -298,7 +298,7 @@ void BodySync::RebuildBody(BodyState& b) {
     b.rigid->setInterpolationWorldTransform(pose);
     b.rigid->updateInertiaTensor(); // the world inertia follows the pose just set
     b.motion->pose = pose;
-    b.tag.boundsStale = true;
+    _world.MarkStale(*b.rigid);
     b.seenVersion = t.Version();
     b.lastPosition = position;
     b.lastRotation = rotation;
@@ -344,6 +344,7 @@ void BodySync::AddObject(ColliderState& c) {
 }
 void BodySync::RemoveObject(ColliderState& c) {
     _world.removeCollisionObject(c.object.get());
+    _world.Forget(*c.object);
     c.objectInWorld = false;
     EraseRegistered(_objects, &c);
 }
@@ -382,7 +383,6 @@ void BodySync::Place(ColliderState& c) {
     btTransform pose = ColliderPose(*c.collider);
     c.object->setWorldTransform(pose);
     c.object->setInterpolationWorldTransform(pose);
-    c.tag.boundsStale = true;
     const Transform& t = c.collider->GetObject().GetTransform();
     c.seenVersion = t.Version();
     c.lastPosition = t.Position();
@@ -391,6 +391,7 @@ void BodySync::Place(ColliderState& c) {
     // Re-adding drops the old pairs, so the filter sees the new flags and layer.
     if (c.objectInWorld) RemoveObject(c);
     AddObject(c);
+    _world.MarkStale(*c.object);
 }
 
 void BodySync::Flush() {
@@ -509,7 +510,7 @@ void BodySync::PushPoses() {
         Quat rotation;
         if (!written && t.WorldVersion() == b->seenWorld) {
             // Nothing above it moved: a kinematic body keeps the target it was given.
-            if (kinematic) b->tag.boundsStale = true;
+            if (kinematic) _world.MarkStale(*b->rigid);
             continue;
         }
         if (kinematic || written || t.Parent()) {
@@ -538,7 +539,7 @@ void BodySync::PushPoses() {
             b->rigid->setInterpolationWorldTransform(pose);
             b->rigid->activate(true);
         }
-        b->tag.boundsStale = true;
+        _world.MarkStale(*b->rigid);
     }
     // Parts moved against their compound body: rebuild its shape.
     for (BodyState* b : _compounds) {
@@ -571,7 +572,7 @@ void BodySync::PushPoses() {
         btTransform pose = ColliderPose(*c->collider);
         c->object->setWorldTransform(pose);
         c->object->setInterpolationWorldTransform(pose);
-        c->tag.boundsStale = true;
+        _world.MarkStale(*c->object);
     }
 }
 
@@ -673,7 +674,7 @@ void BodySync::WriteBack() {
             // after a write.
             for (ColliderState* c : b->colliders)
                 if (c->objectInWorld && &c->collider->GetObject().GetTransform() == &t)
-                    c->tag.boundsStale = true;
+                    _world.MarkStale(*c->object);
             continue;
         }
         t.SetPositionAndRotation(position, rotation);
@@ -718,7 +719,7 @@ void BodySync::OriginShifted(Vec3 shift) {
         b->rigid->setWorldTransform(moved(b->rigid->getWorldTransform()));
         b->rigid->setInterpolationWorldTransform(moved(b->rigid->getInterpolationWorldTransform()));
         b->motion->pose = moved(b->motion->pose);
-        b->tag.boundsStale = true;
+        _world.MarkStale(*b->rigid);
         b->seenWorld = ~0u; // the shift is no write to every transform: compare values once
         if (i >= _seenBodies.size() || !_seenBodies[i]) continue;
         const Transform& t = b->body->GetObject().GetTransform();
@@ -731,7 +732,7 @@ void BodySync::OriginShifted(Vec3 shift) {
             c->object->setWorldTransform(moved(c->object->getWorldTransform()));
             c->object->setInterpolationWorldTransform(
                 moved(c->object->getInterpolationWorldTransform()));
-            c->tag.boundsStale = true;
+            _world.MarkStale(*c->object);
         }
         c->seenWorld = ~0u;
         if (i >= _seenColliders.size() || !_seenColliders[i]) continue;
@@ -779,6 +780,7 @@ void BodySync::Unregister(Rigidbody& body) {
     if (!b) return;
     _scanNeeded = true;
     if (b->inWorld) _world.removeRigidBody(b->rigid.get());
+    _world.Forget(*b->rigid);
     SetInWorld(*b, false);
     EraseRegistered(_compounds, b);
     for (ColliderState* c : b->colliders) {
@@ -826,6 +828,7 @@ void BodySync::Unregister(Collider& collider) {
         c->owner = nullptr;
     }
     if (c->objectInWorld) RemoveObject(*c);
+    if (c->object) _world.Forget(*c->object); // marked while out of the world, it is freed here
     EraseRegistered(_colliders, c);
     std::erase(_toResolve, c);
     std::erase(_toRebuildShape, c);
