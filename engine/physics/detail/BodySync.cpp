@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 
 namespace {
 btTransform Pose(Vec3 position, Quat rotation) {
@@ -40,6 +41,12 @@ btTransform ColliderPose(const Collider& col) {
     const Transform& t = col.GetObject().GetTransform();
     return Pose(t.TransformPoint(col.Center()), t.Rotation());
 }
+// Rigidbody is final, so its exact type is the only one a cast to it takes; comparing types
+// spares the cast's walk of the class tree for every component up every chain.
+Rigidbody* AsBody(Component* c) {
+    return c && typeid(*c) == typeid(Rigidbody) ? static_cast<Rigidbody*>(c) : nullptr;
+}
+
 // Bit for bit: a zero of either sign counts as changed unless it is the very value.
 template <class T>
 bool SameBits(const T& a, const T& b) {
@@ -80,7 +87,7 @@ void Enlist(std::vector<State*>& list, State* s) {
 }
 } // namespace
 
-BodySync::BodySync(btDiscreteDynamicsWorld& world, btCollisionDispatcher& dispatcher)
+BodySync::BodySync(BoundsRefreshWorld& world, btCollisionDispatcher& dispatcher)
     : _world(world), _dispatcher(dispatcher) {
     _world.setGravity(ToBt(_gravity));
 }
@@ -104,7 +111,7 @@ ColliderState* BodySync::StateOf(const Collider& c) { return c._state.get(); }
 BodyState* BodySync::ResolveOwner(const Collider& c) const {
     for (const Transform* t = &c.GetObject().GetTransform(); t; t = t->Parent())
         for (auto& comp : t->GetObject().Components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && !rb->IsDestroyed())
+            if (auto* rb = AsBody(comp.get()); rb && !rb->IsDestroyed())
                 if (BodyState* s = StateOf(*rb)) return s;
     return nullptr;
 }
@@ -180,8 +187,8 @@ void BodySync::BuildShape(ColliderState& c) {
         bool in = c.objectInWorld;
         if (in) RemoveObject(c);
         c.object->setCollisionShape(c.shape.get());
-        c.tag.boundsStale = true;
         if (in) AddObject(c);
+        _world.MarkStale(*c.object);
     }
 }
 
@@ -291,7 +298,7 @@ void BodySync::RebuildBody(BodyState& b) {
     b.rigid->setInterpolationWorldTransform(pose);
     b.rigid->updateInertiaTensor(); // the world inertia follows the pose just set
     b.motion->pose = pose;
-    b.tag.boundsStale = true;
+    _world.MarkStale(*b.rigid);
     b.seenVersion = t.Version();
     b.lastPosition = position;
     b.lastRotation = rotation;
@@ -337,6 +344,7 @@ void BodySync::AddObject(ColliderState& c) {
 }
 void BodySync::RemoveObject(ColliderState& c) {
     _world.removeCollisionObject(c.object.get());
+    _world.Forget(*c.object);
     c.objectInWorld = false;
     EraseRegistered(_objects, &c);
 }
@@ -375,7 +383,6 @@ void BodySync::Place(ColliderState& c) {
     btTransform pose = ColliderPose(*c.collider);
     c.object->setWorldTransform(pose);
     c.object->setInterpolationWorldTransform(pose);
-    c.tag.boundsStale = true;
     const Transform& t = c.collider->GetObject().GetTransform();
     c.seenVersion = t.Version();
     c.lastPosition = t.Position();
@@ -384,6 +391,7 @@ void BodySync::Place(ColliderState& c) {
     // Re-adding drops the old pairs, so the filter sees the new flags and layer.
     if (c.objectInWorld) RemoveObject(c);
     AddObject(c);
+    _world.MarkStale(*c.object);
 }
 
 void BodySync::Flush() {
@@ -436,7 +444,7 @@ void BodySync::RebuildWriteOrder() {
         const Transform* t = b->body->GetObject().GetTransform().Parent();
         for (; t; t = t->Parent())
             for (auto& comp : t->GetObject().Components())
-                if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && StateOf(*rb)) {
+                if (auto* rb = AsBody(comp.get()); rb && StateOf(*rb)) {
                     ++b->depth;
                     break;
                 }
@@ -502,7 +510,7 @@ void BodySync::PushPoses() {
         Quat rotation;
         if (!written && t.WorldVersion() == b->seenWorld) {
             // Nothing above it moved: a kinematic body keeps the target it was given.
-            if (kinematic) b->tag.boundsStale = true;
+            if (kinematic) _world.MarkStale(*b->rigid);
             continue;
         }
         if (kinematic || written || t.Parent()) {
@@ -531,7 +539,7 @@ void BodySync::PushPoses() {
             b->rigid->setInterpolationWorldTransform(pose);
             b->rigid->activate(true);
         }
-        b->tag.boundsStale = true;
+        _world.MarkStale(*b->rigid);
     }
     // Parts moved against their compound body: rebuild its shape.
     for (BodyState* b : _compounds) {
@@ -564,7 +572,7 @@ void BodySync::PushPoses() {
         btTransform pose = ColliderPose(*c->collider);
         c->object->setWorldTransform(pose);
         c->object->setInterpolationWorldTransform(pose);
-        c->tag.boundsStale = true;
+        _world.MarkStale(*c->object);
     }
 }
 
@@ -606,7 +614,7 @@ void BodySync::ApplyPending(float dt) {
         }
         const RigidbodyDef& d = b->body->_def;
         btRigidBody& r = *b->rigid;
-        // A sleeping body nothing was asked of (most props, every step): the asks below would
+        // A sleeping body nothing was asked of (a prop at rest, every step): the asks below would
         // wake nothing and add nothing.
         if (!NothingAsked(*b) || r.isActive()) {
             const Vec3 spread = (b->pendingForce / d.mass + b->pendingAcceleration) * dt;
@@ -666,7 +674,7 @@ void BodySync::WriteBack() {
             // after a write.
             for (ColliderState* c : b->colliders)
                 if (c->objectInWorld && &c->collider->GetObject().GetTransform() == &t)
-                    c->tag.boundsStale = true;
+                    _world.MarkStale(*c->object);
             continue;
         }
         t.SetPositionAndRotation(position, rotation);
@@ -711,7 +719,7 @@ void BodySync::OriginShifted(Vec3 shift) {
         b->rigid->setWorldTransform(moved(b->rigid->getWorldTransform()));
         b->rigid->setInterpolationWorldTransform(moved(b->rigid->getInterpolationWorldTransform()));
         b->motion->pose = moved(b->motion->pose);
-        b->tag.boundsStale = true;
+        _world.MarkStale(*b->rigid);
         b->seenWorld = ~0u; // the shift is no write to every transform: compare values once
         if (i >= _seenBodies.size() || !_seenBodies[i]) continue;
         const Transform& t = b->body->GetObject().GetTransform();
@@ -724,7 +732,7 @@ void BodySync::OriginShifted(Vec3 shift) {
             c->object->setWorldTransform(moved(c->object->getWorldTransform()));
             c->object->setInterpolationWorldTransform(
                 moved(c->object->getInterpolationWorldTransform()));
-            c->tag.boundsStale = true;
+            _world.MarkStale(*c->object);
         }
         c->seenWorld = ~0u;
         if (i >= _seenColliders.size() || !_seenColliders[i]) continue;
@@ -772,6 +780,7 @@ void BodySync::Unregister(Rigidbody& body) {
     if (!b) return;
     _scanNeeded = true;
     if (b->inWorld) _world.removeRigidBody(b->rigid.get());
+    _world.Forget(*b->rigid);
     SetInWorld(*b, false);
     EraseRegistered(_compounds, b);
     for (ColliderState* c : b->colliders) {
@@ -819,6 +828,7 @@ void BodySync::Unregister(Collider& collider) {
         c->owner = nullptr;
     }
     if (c->objectInWorld) RemoveObject(*c);
+    if (c->object) _world.Forget(*c->object); // marked while out of the world, it is freed here
     EraseRegistered(_colliders, c);
     std::erase(_toResolve, c);
     std::erase(_toRebuildShape, c);

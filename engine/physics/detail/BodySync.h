@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/physics/detail/BoundsRefresh.h"
 #include "engine/physics/detail/PhysicsState.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ class Scene;
 
 class BodySync {
 public:
-    BodySync(btDiscreteDynamicsWorld& world, btCollisionDispatcher& dispatcher);
+    BodySync(BoundsRefreshWorld& world, btCollisionDispatcher& dispatcher);
     // Components unregister when they are destroyed; whatever is left leaves Bullet's world.
     ~BodySync();
     BodySync(const BodySync&) = delete;
@@ -72,7 +73,7 @@ private:
 
     bool HeldByContacts(const BodyState& b, Vec3 push);
 
-    btDiscreteDynamicsWorld& _world;
+    BoundsRefreshWorld& _world;
     btCollisionDispatcher& _dispatcher;
     Vec3 _gravity{0, -9.81f, 0};
 

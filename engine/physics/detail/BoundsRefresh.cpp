@@ -2,6 +2,7 @@
 
 #include "engine/physics/detail/PhysicsState.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -27,22 +28,56 @@ void OneStageBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     m_stageCurrent = 0;
 }
 
+void BoundsRefreshWorld::MarkStale(btCollisionObject& object) {
+    static_cast<ObjectTag*>(object.getUserPointer())->boundsStale = true;
+    _stale.push_back(&object);
+}
+
+void BoundsRefreshWorld::Forget(const btCollisionObject& object) {
+    std::erase(_stale, &object);
+    std::erase(_refreshed, &object);
+}
+
 void BoundsRefreshWorld::updateAabbs() {
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-        btCollisionObject* o = m_collisionObjects[i];
+    // The bodies, and the other objects marked since the last step: every other object keeps
+    // its box and counts as not refreshed. The boxes are recomputed in the world's order.
+    _due.clear();
+    for (btCollisionObject* o : _refreshed)
+        static_cast<ObjectTag*>(o->getUserPointer())->boundsRefreshed = false;
+    _refreshed.clear();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* o = m_nonStaticRigidBodies[i];
         auto* tag = static_cast<ObjectTag*>(o->getUserPointer());
         if (!tag) {
-            updateSingleAabb(o);
+            _due.push_back(o);
             continue;
         }
         // A sleeping body's box takes one more refresh: the step it fell asleep in still
         // predicted its motion at its last speed.
         const bool moving = !o->isStaticOrKinematicObject() && o->isActive();
         tag->boundsRefreshed = moving || tag->boundsMoving || tag->boundsStale;
-        if (!tag->boundsRefreshed) continue;
+        if (tag->boundsRefreshed) _due.push_back(o);
+    }
+    for (btCollisionObject* o : _stale) {
+        const int at = o->getWorldArrayIndex();
+        if (at < 0 || at >= m_collisionObjects.size() || m_collisionObjects[at] != o) continue;
+        auto* tag = static_cast<ObjectTag*>(o->getUserPointer());
+        if (!tag->boundsStale) continue; // refreshed since it was marked
+        tag->boundsRefreshed = true;
+        _due.push_back(o);
+        _refreshed.push_back(o);
+    }
+    _stale.clear();
+    std::sort(_due.begin(), _due.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+        return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    });
+    _due.erase(std::unique(_due.begin(), _due.end()), _due.end()); // marked more than once
+    for (btCollisionObject* o : _due) {
         updateSingleAabb(o);
+        auto* tag = static_cast<ObjectTag*>(o->getUserPointer());
+        if (!tag) continue;
         tag->boundsStale = false;
-        tag->boundsMoving = moving;
+        tag->boundsMoving = !o->isStaticOrKinematicObject() && o->isActive();
     }
 }
 

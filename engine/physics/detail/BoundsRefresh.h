@@ -10,6 +10,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <vector>
+
 // Keeps every proxy in the broadphase's moving tree, as when every box is refreshed at every
 // step: the tree moves a proxy to its tree of fixed objects once its box has gone a whole step
 // without a refresh, which would change the order in which pairs are found.
@@ -35,10 +37,22 @@ public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void updateAabbs() override;
 
+    // The object has its box recomputed at the next step: its pose or shape was written. Only
+    // such objects are looked at besides the simulated bodies (kinematic ones included), so
+    // every write to one must come here.
+    void MarkStale(btCollisionObject& object);
+    // The object leaves the world (and may be freed): it is no longer looked at.
+    void Forget(const btCollisionObject& object);
+
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
     // Bullet's own continuous contacts act only for a body with a motion threshold, which no
     // body here has (the physics world sweeps on its own): without one, the pass only resets
     // each body's hit fraction, and its predicted poses go unused.
     void createPredictiveContacts(btScalar timeStep) override;
+
+private:
+    std::vector<btCollisionObject*> _stale;     // marked since the last step
+    std::vector<btCollisionObject*> _refreshed; // not bodies, refreshed in the last step
+    std::vector<btCollisionObject*> _due;       // this step's, in the world's order
 };
