@@ -14,6 +14,9 @@ namespace {
 // slides over the seam to the next tile instead of catching on its end.
 constexpr float SWEEP_INSET = 0.04f;
 
+// An empty box's low corner, and minus it its high one: the first box taken in replaces both.
+const btVector3 EMPTY_LOW(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+
 struct TriggerSweep final : btCollisionWorld::ConvexResultCallback {
     const ColliderState* part = nullptr;
     std::vector<ColliderState*> met;
@@ -195,7 +198,7 @@ void ContinuousSweep::StopAtSolids() {
         Span& span = _spans[i];
         span.paths = _paths.size();
         span.near = _near.size();
-        btVector3 low, high;
+        btVector3 low = EMPTY_LOW, high = -EMPTY_LOW;
         for (ColliderState* c : b->solids) {
             std::optional<btBoxShape> inset;
             const btConvexShape& convex = SolidShape(*c, inset);
@@ -209,10 +212,6 @@ void ContinuousSweep::StopAtSolids() {
             path.solidLow.setMin(endLow);
             path.solidHigh.setMax(endHigh);
             SweptBox(ConvexOf(*c), path.a, path.z, path.triggerLow, path.triggerHigh);
-            if (c == b->solids.front()) {
-                low = path.solidLow;
-                high = path.solidHigh;
-            }
             low.setMin(path.solidLow);
             low.setMin(path.triggerLow);
             high.setMax(path.solidHigh);
@@ -264,16 +263,12 @@ std::vector<CrossedTrigger> ContinuousSweep::CrossedTriggers() {
         if (!span.kept) {
             // Put back, or not looked at by the solid sweep: its paths as they are now.
             span.paths = _paths.size();
-            btVector3 low, high;
+            btVector3 low = EMPTY_LOW, high = -EMPTY_LOW;
             for (ColliderState* c : b->solids) {
                 PartPath& path = _paths.emplace_back();
                 path.a = PartPose(*b, *c, b->sweepFrom);
                 path.z = PartPose(*b, *c, to);
                 SweptBox(ConvexOf(*c), path.a, path.z, path.triggerLow, path.triggerHigh);
-                if (c == b->solids.front()) {
-                    low = path.triggerLow;
-                    high = path.triggerHigh;
-                }
                 low.setMin(path.triggerLow);
                 high.setMax(path.triggerHigh);
             }
