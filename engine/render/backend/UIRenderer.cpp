@@ -266,6 +266,8 @@ void UIRenderer::Impl::Quad(GLuint texture, Rect r, Rect uv, UIColor c, float ra
     ++batches.back().quads;
     const float hw = r.width * 0.5f, hh = r.height * 0.5f;
     radius = std::min(radius, std::min(hw, hh));
+    // A plain quad reads one texel of whatever its batch binds, which keeps its samples in cache.
+    if (mode == PLAIN_MODE) uv = {0, 0, 0, 0};
     // uv's y runs down the image: its top row is v = uv.y.
     const float u0 = uv.x, u1 = uv.x + uv.width, v0 = uv.y, v1 = uv.y + uv.height;
     auto vertex = [&](float x, float y, float u, float v, float lx, float ly) {
