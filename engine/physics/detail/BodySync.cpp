@@ -53,36 +53,32 @@ bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-// Whether no velocity change was asked of the body since the last step: every request is a
-// positive zero, as the step leaves them (a negative zero takes the general path).
-bool PositiveZero(Vec3 v) {
-    uint32_t x, y, z;
-    std::memcpy(&x, &v.x, sizeof x);
-    std::memcpy(&y, &v.y, sizeof y);
-    std::memcpy(&z, &v.z, sizeof z);
-    return (x | y | z) == 0;
-}
+// Whether no velocity change was asked of the body since the last step: every request is the
+// positive zero the step leaves (a negative zero takes the general path).
 bool NothingAsked(const BodyState& b) {
-    return PositiveZero(b.pendingForce) && PositiveZero(b.pendingAcceleration) &&
-           PositiveZero(b.pendingTorque) && PositiveZero(b.pendingAngularAcceleration) &&
-           PositiveZero(b.pushedVelocity) && PositiveZero(b.deferredVelocity);
+    const Vec3 none{};
+    return SameBits(b.pendingForce, none) && SameBits(b.pendingAcceleration, none) &&
+           SameBits(b.pendingTorque, none) && SameBits(b.pendingAngularAcceleration, none) &&
+           SameBits(b.pushedVelocity, none) && SameBits(b.deferredVelocity, none);
 }
 
 // The registration lists are in sequence order: an entry is found by halving, not a scan (a
 // whole stage leaves at once, each collider from a list of them all).
 template <class State>
-void EraseRegistered(std::vector<State*>& list, const State* s) {
-    auto at = std::lower_bound(list.begin(), list.end(), s, [](const State* a, const State* b) {
+auto SequenceAt(std::vector<State*>& list, const State* s) {
+    return std::lower_bound(list.begin(), list.end(), s, [](const State* a, const State* b) {
         return a->sequence < b->sequence;
     });
+}
+template <class State>
+void EraseRegistered(std::vector<State*>& list, const State* s) {
+    auto at = SequenceAt(list, s);
     if (at != list.end() && *at == s) list.erase(at);
 }
 // Puts an entry into a list kept in sequence order, unless it is there.
 template <class State>
 void Enlist(std::vector<State*>& list, State* s) {
-    auto at = std::lower_bound(list.begin(), list.end(), s, [](const State* a, const State* b) {
-        return a->sequence < b->sequence;
-    });
+    auto at = SequenceAt(list, s);
     if (at == list.end() || *at != s) list.insert(at, s);
 }
 } // namespace

@@ -181,7 +181,6 @@ btScalar ContinuousSweep::FirstOverlap(const ColliderState& part, const btConvex
     return clear;
 }
 
-// Puts each continuous body back to where its first part met a solid shape in this step.
 // Puts each continuous body back to where its first part met a solid shape in this step. The
 // broadphase is asked once a body for everything near all of its parts' paths; each part then
 // looks among those. A body not put back keeps its parts' paths for the trigger sweep.
