@@ -4,11 +4,13 @@
 #include "tests/app/SaveLedger.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <sqlite3.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
@@ -242,8 +244,12 @@ TEST(SignalStopWindow, SigtermEndsTheWindowedRunWithinASecond) {
     // The system's GL driver keeps allocations to the end, which is not ours to report.
     ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    // As on every test display: no session bus for D-Bus to start (VirtualDisplay.h).
+    const bool namedBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!namedBus) ::setenv("DBUS_SESSION_BUS_ADDRESS", VirtualDisplay::NO_SESSION_BUS, 1);
     ChildProcess game(SAWFLING_EXE, {"--data-dir", dir.Path()});
     ::unsetenv("DISPLAY");
+    if (!namedBus) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     // Signalled once it draws: start-up (the driver, the first programs) is no frame to stop in,
     // and on a loaded machine it can take longer than the second the stop is allowed.
     for (int i = 0; i < 1000 && game.Err().find("render: first frame shown") == std::string::npos;

@@ -19,6 +19,11 @@ done
 [ -x "$exe" ] || { echo "screenshots: no executable at $exe" >&2; exit 2; }
 command -v xvfb-run > /dev/null || { echo "screenshots: xvfb-run is missing (scripts/install-deps)" >&2; exit 2; }
 
+# Without a session bus named, D-Bus (SDL's, at the window's opening) starts one by a fork amid
+# the program's threads, and under the address sanitizer that child can hang on the
+# allocator's lock; an address that leads nowhere keeps it from forking.
+export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/session-bus}
+
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 

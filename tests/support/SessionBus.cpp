@@ -58,13 +58,14 @@ SessionBus::SessionBus() {
         _error = std::string("pipe: ") + std::strerror(errno);
         return;
     }
+    // Made before the fork, in which the child of a program with threads must not allocate.
+    const std::string configFlag = "--config-file=" + config;
     _pid = fork();
     if (_pid == 0) {
         dup2(out[1], 1);
         close(out[0]);
         // Its notes (a limit it may not raise as a user) are not the test's output.
         if (int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, 2);
-        const std::string configFlag = "--config-file=" + config;
         execl(daemon.c_str(), daemon.c_str(), configFlag.c_str(), "--nofork", "--nopidfile",
               "--print-address=1", static_cast<char*>(nullptr));
         _exit(127);

@@ -30,6 +30,7 @@ VirtualDisplay::VirtualDisplay() {
         _error = "no pipe";
         return;
     }
+    const std::string fd = std::to_string(fds[1]);
     _pid = fork();
     if (_pid == 0) {
         close(fds[0]);
@@ -39,7 +40,6 @@ VirtualDisplay::VirtualDisplay() {
             dup2(null, STDOUT_FILENO);
             dup2(null, STDERR_FILENO);
         }
-        const std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24",
                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
@@ -60,6 +60,13 @@ VirtualDisplay::VirtualDisplay() {
     }
     _name = ":" + number;
     setenv("DISPLAY", _name.c_str(), 1);
+    // Without a session bus named, D-Bus (SDL's, at the window's opening) starts one by a
+    // fork amid the program's threads; under the address sanitizer that child can hang for
+    // good on the allocator's lock. An address that leads nowhere keeps it from forking.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", NO_SESSION_BUS, 1);
+        _setBus = true;
+    }
     drewOnADisplay = true;
     if (const char* a = std::getenv("ASAN_OPTIONS")) {
         _hadAsanOptions = true;
@@ -75,6 +82,7 @@ VirtualDisplay::~VirtualDisplay() {
         kill(_pid, SIGTERM);
         waitpid(_pid, nullptr, 0);
     }
+    if (_setBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (_hadPrevious)
         setenv("DISPLAY", _previous.c_str(), 1);
     else
