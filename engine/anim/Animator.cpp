@@ -187,11 +187,16 @@ void Animator::ApplyState(const Playing& playing) {
     const AnimState& state = _states[index];
     if (_trackBones.size() < _states.size()) _trackBones.resize(_states.size());
     std::vector<TrackSlot>& slots = _trackBones[index];
-    if (slots.size() != state.tracks.size()) slots.assign(state.tracks.size(), {});
+    // Sizes and data read once: the writes below go through pointers the compiler cannot
+    // tell from these vectors, and this runs for every animator, every frame.
+    const size_t count = state.tracks.size();
+    if (slots.size() != count) slots.assign(count, {});
+    const BoneTrack* tracks = state.tracks.data();
+    TrackSlot* slot = slots.data();
     // Every bone the state names is resolved, and what it drives marked, before any write.
-    for (size_t i = 0; i < state.tracks.size(); ++i) {
-        const BoneTrack& track = state.tracks[i];
-        int& bone = slots[i].bone;
+    for (size_t i = 0; i < count; ++i) {
+        const BoneTrack& track = tracks[i];
+        int& bone = slot[i].bone;
         if (bone < 0 || !_bones[static_cast<size_t>(bone)].object) bone = BoneIndex(track.bone);
         if (bone < 0) continue;
         Bone& b = _bones[static_cast<size_t>(bone)];
@@ -209,18 +214,19 @@ void Animator::ApplyState(const Playing& playing) {
         if (b.drivesRotation)
             tr.SetLocalRotation(Slerp(rotation ? *rotation : b.restRotation, b.restRotation, 0));
     };
-    for (size_t i = 0; i < state.tracks.size(); ++i) {
-        const int bone = slots[i].bone;
+    Bone* bones = _bones.data(); // no more bones are added from here on
+    for (size_t i = 0; i < count; ++i) {
+        const int bone = slot[i].bone;
         if (bone < 0) continue;
-        Bone& b = _bones[static_cast<size_t>(bone)];
+        Bone& b = bones[bone];
         // A bone named twice takes its first track.
         if (b.writtenPass == pass) continue;
         b.writtenPass = pass;
         SceneObject* object = b.object.Get();
         if (!object) continue;
-        const BoneTrack& track = state.tracks[i];
+        const BoneTrack& track = tracks[i];
         write(b, object->GetTransform(), SamplePosition(track, t),
-              SampleRotation(track, t, slots[i].arc));
+              SampleRotation(track, t, slot[i].arc));
     }
     // Bones driven by other states and not named by this one go back to rest.
     for (Bone& b : _bones) {

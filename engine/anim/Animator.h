@@ -33,7 +33,7 @@ struct AnimatorDef {
     AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
 };
 
-class Animator : public Component {
+class Animator final : public Component {
 public:
     explicit Animator(AnimatorDef def = {});
     ~Animator() override;

@@ -17,7 +17,7 @@ struct CameraDef {
     float farClipPlane = 1000;
 };
 
-class Camera : public Component {
+class Camera final : public Component {
 public:
     explicit Camera(CameraDef def = {});
 

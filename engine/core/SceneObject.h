@@ -9,10 +9,25 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 class Scene;
+
+namespace scene_detail {
+// The component as a T, or null. Nothing derives from a final T, so only that very type is
+// one: the type compare costs a fraction of a failed dynamic_cast, and most components looked
+// at are not the one sought.
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (std::is_final_v<T>)
+        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+} // namespace scene_detail
 
 class SceneObject : public Handled {
 public:
@@ -98,7 +113,7 @@ private:
 template <class T>
 T* SceneObject::GetComponent() const {
     for (auto& c : _components)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) return t;
+        if (auto* t = scene_detail::ComponentAs<T>(c.get()); t && !c->_destroyed) return t;
     return nullptr;
 }
 
@@ -114,7 +129,7 @@ void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive,
                                     bool firstOnly) const {
     if (!includeInactive && !_activeInHierarchy) return;
     for (auto& c : _components) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) {
+        if (auto* t = scene_detail::ComponentAs<T>(c.get()); t && !c->_destroyed) {
             out.push_back(t);
             if (firstOnly) return;
         }

@@ -61,7 +61,7 @@ struct ParticleEffectDef {
     EmissionModule emission{};
 };
 
-class ParticleEffect : public Component {
+class ParticleEffect final : public Component {
 public:
     explicit ParticleEffect(ParticleEffectDef def = {});
 

@@ -23,7 +23,7 @@ struct ButtonDef {
     Ref<Graphic> targetGraphic{};
 };
 
-class Button : public Component {
+class Button final : public Component {
 public:
     explicit Button(ButtonDef def = {});
 

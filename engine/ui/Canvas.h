@@ -20,7 +20,7 @@ struct CanvasDef {
     float bottomInset = 0;
 };
 
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     explicit Canvas(CanvasDef def = {});
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/Component.h"
 
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
 public:
     explicit CanvasGroup(float alpha = 1) : _alpha(Clamp(alpha)) {}
 

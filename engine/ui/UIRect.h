@@ -22,7 +22,7 @@ struct UIRectDef {
     }
 };
 
-class UIRect : public Component {
+class UIRect final : public Component {
 public:
     explicit UIRect(UIRectDef def = {}) : _def(def) {}
 

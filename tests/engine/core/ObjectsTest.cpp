@@ -16,6 +16,21 @@ public:
 
 class Marker : public Component {};
 
+// A base with a final kind below it, and a final kind beside it: the type search by a final
+// type compares the exact type, by any other type it casts.
+class Part : public Component {};
+class EndPart final : public Part {};
+class Lone final : public Component {};
+
+// What the search must give: every live component the cast accepts, in order.
+template <class T>
+std::vector<T*> CastAccepted(const SceneObject& o) {
+    std::vector<T*> out;
+    for (auto& c : o.Components())
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !t->IsDestroyed()) out.push_back(t);
+    return out;
+}
+
 } // namespace
 
 class ObjectsTest : public SceneTest {};
@@ -60,6 +75,28 @@ TEST_F(ObjectsTest, FindFirstActiveSkipsInactiveAndDestroyed) {
     scene().Destroy(second);
     Step();
     EXPECT_EQ(scene().FindFirstActive<Marker>(), nullptr);
+}
+
+TEST_F(ObjectsTest, TypeSearchFindsWhatTheCastAcceptsForFinalAndOtherTypes) {
+    SceneObject& o = Spawn("parts", [](SceneObject& s) {
+        s.AddComponent<Part>();
+        s.AddComponent<Lone>();
+        s.AddComponent<EndPart>();
+        s.AddComponent<Marker>();
+        s.AddComponent<EndPart>();
+    });
+    scene().Destroy(*o.GetComponent<EndPart>()); // the first EndPart: asked, still held
+    auto check = [&](const char* when) {
+        EXPECT_EQ(o.GetComponentsInChildren<Part>(), CastAccepted<Part>(o)) << when;
+        EXPECT_EQ(o.GetComponentsInChildren<EndPart>(), CastAccepted<EndPart>(o)) << when;
+        EXPECT_EQ(o.GetComponentsInChildren<Lone>(), CastAccepted<Lone>(o)) << when;
+        EXPECT_EQ(o.GetComponent<const EndPart>(), CastAccepted<const EndPart>(o).front()) << when;
+        EXPECT_EQ(o.GetComponent<Marker>(), CastAccepted<Marker>(o).front()) << when;
+    };
+    check("a destruction asked");
+    EXPECT_EQ(o.GetComponentsInChildren<Part>().size(), 2u) << "the base and the live EndPart";
+    Step();
+    check("the destruction done");
 }
 
 TEST_F(ObjectsTest, SceneLoadReplacesObjectsAtTheEndOfTheFrameKeepingSurvivors) {
