@@ -16,7 +16,6 @@
 
 class Scene;
 
-namespace scene_detail {
 // The component as a T, or null. Nothing derives from a final T, so only that very type is
 // one: the type compare costs a fraction of a failed dynamic_cast, and most components looked
 // at are not the one sought.
@@ -27,7 +26,6 @@ T* ComponentAs(Component* c) {
     else
         return dynamic_cast<T*>(c);
 }
-} // namespace scene_detail
 
 class SceneObject : public Handled {
 public:
@@ -113,7 +111,7 @@ private:
 template <class T>
 T* SceneObject::GetComponent() const {
     for (auto& c : _components)
-        if (auto* t = scene_detail::ComponentAs<T>(c.get()); t && !c->_destroyed) return t;
+        if (auto* t = ComponentAs<T>(c.get()); t && !c->_destroyed) return t;
     return nullptr;
 }
 
@@ -129,7 +127,7 @@ void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive,
                                     bool firstOnly) const {
     if (!includeInactive && !_activeInHierarchy) return;
     for (auto& c : _components) {
-        if (auto* t = scene_detail::ComponentAs<T>(c.get()); t && !c->_destroyed) {
+        if (auto* t = ComponentAs<T>(c.get()); t && !c->_destroyed) {
             out.push_back(t);
             if (firstOnly) return;
         }

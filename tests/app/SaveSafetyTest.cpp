@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
@@ -231,25 +230,12 @@ INSTANTIATE_TEST_SUITE_P(Runs, SignalStop,
 
 // The window on a virtual display: the player's own run, on the real clock, stops the same way.
 TEST(SignalStopWindow, SigtermEndsTheWindowedRunWithinASecond) {
-    const char* xvfb = "/usr/bin/Xvfb";
-    if (::access(xvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb";
-    ChildProcess display(xvfb,
-                         {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x1024x24"});
-    for (int i = 0; i < 500 && display.Out().find('\n') == std::string::npos; ++i)
-        display.Pump(10ms);
-    ASSERT_NE(display.Out().find('\n'), std::string::npos) << display.Err();
-    const std::string number = display.Out().substr(0, display.Out().find('\n'));
-
+    // The display names the session bus and turns the leak check off for what draws on it
+    // (the GL driver keeps allocations to the end, which is not ours to report).
+    VirtualDisplay display;
+    if (!display.Ok()) GTEST_SKIP() << "no virtual display: " << display.Error();
     TempDir dir;
-    // The system's GL driver keeps allocations to the end, which is not ours to report.
-    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    ::setenv("DISPLAY", (":" + number).c_str(), 1);
-    // As on every test display: no session bus for D-Bus to start (VirtualDisplay.h).
-    const bool namedBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!namedBus) ::setenv("DBUS_SESSION_BUS_ADDRESS", VirtualDisplay::NO_SESSION_BUS, 1);
     ChildProcess game(SAWFLING_EXE, {"--data-dir", dir.Path()});
-    ::unsetenv("DISPLAY");
-    if (!namedBus) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     // Signalled once it draws: start-up (the driver, the first programs) is no frame to stop in,
     // and on a loaded machine it can take longer than the second the stop is allowed.
     for (int i = 0; i < 1000 && game.Err().find("render: first frame shown") == std::string::npos;

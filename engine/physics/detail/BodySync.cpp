@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <typeinfo>
 
 namespace {
 btTransform Pose(Vec3 position, Quat rotation) {
@@ -41,12 +40,6 @@ btTransform ColliderPose(const Collider& col) {
     const Transform& t = col.GetObject().GetTransform();
     return Pose(t.TransformPoint(col.Center()), t.Rotation());
 }
-// Rigidbody is final, so its exact type is the only one a cast to it takes; comparing types
-// spares the cast's walk of the class tree for every component up every chain.
-Rigidbody* AsBody(Component* c) {
-    return c && typeid(*c) == typeid(Rigidbody) ? static_cast<Rigidbody*>(c) : nullptr;
-}
-
 // Bit for bit: a zero of either sign counts as changed unless it is the very value.
 template <class T>
 bool SameBits(const T& a, const T& b) {
@@ -107,7 +100,7 @@ ColliderState* BodySync::StateOf(const Collider& c) { return c._state.get(); }
 BodyState* BodySync::ResolveOwner(const Collider& c) const {
     for (const Transform* t = &c.GetObject().GetTransform(); t; t = t->Parent())
         for (auto& comp : t->GetObject().Components())
-            if (auto* rb = AsBody(comp.get()); rb && !rb->IsDestroyed())
+            if (auto* rb = ComponentAs<Rigidbody>(comp.get()); rb && !rb->IsDestroyed())
                 if (BodyState* s = StateOf(*rb)) return s;
     return nullptr;
 }
@@ -440,7 +433,7 @@ void BodySync::RebuildWriteOrder() {
         const Transform* t = b->body->GetObject().GetTransform().Parent();
         for (; t; t = t->Parent())
             for (auto& comp : t->GetObject().Components())
-                if (auto* rb = AsBody(comp.get()); rb && StateOf(*rb)) {
+                if (auto* rb = ComponentAs<Rigidbody>(comp.get()); rb && StateOf(*rb)) {
                     ++b->depth;
                     break;
                 }
